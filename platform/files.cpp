@@ -1,0 +1,102 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+int PlatformIsPlainName(const char* name) {
+  if (!name || !name[0]) return 0;
+  if (strchr(name, '/') || strchr(name, '\\')) return 0;
+  if (strstr(name, "..")) return 0;
+  if (strcmp(name, ".") == 0) return 0;
+  return 1;
+}
+
+std::string PlatformJoinPath(const char* folder, const char* name) {
+  std::string path = folder ? folder : "";
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name ? name : "";
+  return path;
+}
+
+int PlatformFindFile(const char* folder, const char* name, std::string* outPath) {
+  if (!PlatformIsPlainName(name)) return 0;
+  std::string exact = PlatformJoinPath(folder, name);
+  struct stat st;
+  if (stat(exact.c_str(), &st) == 0) {
+    if (outPath) *outPath = exact;
+    return 1;
+  }
+  DIR* dir = opendir(folder && folder[0] ? folder : ".");
+  if (!dir) return 0;
+  int found = 0;
+  while (struct dirent* e = readdir(dir)) {
+    if (strcasecmp(e->d_name, name) == 0) {
+      if (outPath) *outPath = PlatformJoinPath(folder, e->d_name);
+      found = 1;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+FILE* PlatformOpenFile(const char* folder, const char* name, const char* mode) {
+  if (!PlatformIsPlainName(name)) return nullptr;
+  std::string path;
+  if (!PlatformFindFile(folder, name, &path)) {
+    if (mode[0] == 'r') return nullptr;
+    path = PlatformJoinPath(folder, name);
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  return fopen(path.c_str(), mode);
+}
+
+int64_t PlatformFileSize(FILE* f) {
+  struct stat st;
+  if (!f || fstat(fileno(f), &st) != 0) return -1;
+  return (int64_t)st.st_size;
+}
+
+int PlatformMakeDir(const char* path) {
+  if (mkdir(path, 0755) == 0) return 1;
+  struct stat st;
+  return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int PlatformWriteFileAtomic(const char* folder, const char* name, const void* data, size_t size) {
+  if (!PlatformIsPlainName(name)) return 0;
+  std::string path;
+  if (!PlatformFindFile(folder, name, &path)) path = PlatformJoinPath(folder, name);
+  std::string tmp = path + ".tmp";
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return 0;
+  const char* p = (const char*)data;
+  size_t left = size;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      unlink(tmp.c_str());
+      return 0;
+    }
+    p += n;
+    left -= (size_t)n;
+  }
+  if (fsync(fd) != 0 || close(fd) != 0) {
+    unlink(tmp.c_str());
+    return 0;
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return 0;
+  }
+  return 1;
+}

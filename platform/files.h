@@ -1,0 +1,33 @@
+// Files: game data names looked up without regard to case, plain-name checks, paths.
+//
+// Game data comes from a case-insensitive file system, so a data name is matched against the entries of its
+// folder ignoring ASCII case. A name that comes from a script, an archive or a save file must be a plain file
+// name; anything else is treated as missing, so nothing reaches outside the game folders.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// 1 when `name` is a plain file name: not empty, no '/', no '\\', not "." or "..", no ".." anywhere.
+int PlatformIsPlainName(const char* name);
+
+// The path of `name` inside `folder`: an empty folder is the current folder and gets no separator.
+std::string PlatformJoinPath(const char* folder, const char* name);
+
+// Finds `name` (a plain name) in `folder`, exactly or else ignoring ASCII case; the path found goes to
+// `outPath`. Returns 1 when an entry exists, 0 otherwise (including for a name that is not plain).
+int PlatformFindFile(const char* folder, const char* name, std::string* outPath);
+
+// Opens `name` in `folder` with fopen `mode` after a case-insensitive lookup. For a mode that writes, a missing
+// file is created under the name as given. Returns null for a name that is not plain or a failed open.
+FILE* PlatformOpenFile(const char* folder, const char* name, const char* mode);
+
+// Size in bytes of an open stream's file (-1 when it cannot be told); the stream position is unchanged.
+int64_t PlatformFileSize(FILE* f);
+
+// Creates a folder when it does not exist; 1 when it exists afterwards.
+int PlatformMakeDir(const char* path);
+
+// Writes `size` bytes to `folder`/`name` through a temporary file in the same folder that is flushed, synced
+// and renamed over the old file, so a crash leaves either the old or the new file whole. 1 on success.
+int PlatformWriteFileAtomic(const char* folder, const char* name, const void* data, size_t size);
