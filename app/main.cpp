@@ -1,7 +1,4 @@
-// The program's entry. Start-up, the main loop and shut-down arrive with the application frame.
-#include <cstdio>
+// The program's entry.
+#include "app/frame.h"
 
-int main() {
-  fprintf(stderr, "briarchorus: the application frame is not built yet\n");
-  return 1;
-}
+int main(int argc, char** argv) { return AppMain(argc, argv); }

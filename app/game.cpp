@@ -1,0 +1,43 @@
+// Game initialisation and release, with the steps whose subsystems exist.
+#include "app/game.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "platform/files.h"
+#include "script/systemsave.h"
+#include "script/variables.h"
+
+int LoadScript(const char* archive, const char* name);
+void BuildFontList();
+void FreeFontList();
+
+static int s_gameReady;  // from a successful InitGame until ReleaseGame
+
+int GameReady() { return s_gameReady; }
+
+// The game records put into their starting state; the system save then loads the global variables and the
+// read-text flags over the zeros.
+static void ResetGameState() {
+  memset(ScriptVariables, 0, sizeof ScriptVariables);
+  memset(ReadTextBitmap, 0, sizeof ReadTextBitmap);
+  ReadSystemSave();  // a missing save00 is a first run
+}
+
+int InitGame() {
+  if (s_gameReady) return 1;
+  // The save folder; one that exists already, or cannot be made, is no failure here.
+  PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
+  ResetGameState();
+  if (!LoadScript("RIO.ARC", "START")) return 0;
+  BuildFontList();
+  s_gameReady = 1;
+  return 1;
+}
+
+void ReleaseGame() {
+  if (!s_gameReady) return;  // never write the system save for a game that did not start
+  s_gameReady = 0;
+  WriteSystemSave();
+  FreeFontList();
+}
