@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The program under a virtual X server: its window, a second start, SIGTERM, and the start-up refusals.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+make_sample
+
+# No settings file: text 11 on standard error, before any window (no display is even tried).
+(cd "$GAME" && XDG_CONFIG_HOME=$TMP/empty-config DISPLAY= "$PROG") >"$TMP/nosettings.out" 2>&1
+code=$?
+[ $code -ne 0 ] || fail "no settings: exit code $code"
+grep -q 'レジストリエラーです' "$TMP/nosettings.out" || fail "no settings: text 11 missing: $(cat "$TMP/nosettings.out")"
+grep -q 'no display' "$TMP/nosettings.out" && fail "no settings: the display was opened first"
+
+# No display: a clear error, no crash.
+(cd "$GAME" && DISPLAY= WAYLAND_DISPLAY= "$PROG") >"$TMP/nodisplay.out" 2>&1
+code=$?
+[ $code -eq 1 ] || fail "no display: exit code $code"
+grep -q 'no display available' "$TMP/nodisplay.out" || fail "no display: $(cat "$TMP/nodisplay.out")"
+
+start_xvfb
+
+(cd "$GAME" && exec "$PROG") >"$TMP/first.out" 2>&1 &
+first=$!
+PIDS+=("$first")
+wait_for 15 window_of "$first" || fail "the window did not appear: $(cat "$TMP/first.out")"
+win=$(window_of "$first")
+[ "$(xdotool getwindowname "$win")" = "BRIAR CHORUS" ] || fail "title: $(xdotool getwindowname "$win")"
+read -r w h < <(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+[ "$w" = 800 ] && [ "$h" = 600 ] || fail "client area ${w}x${h}"
+
+# A second start raises the first and ends with 0, without reading the settings.
+mv "$REG" "$REG.away"
+(cd "$GAME" && exec "$PROG") >"$TMP/second.out" 2>&1 &
+second=$!
+wait_exit "$second" 10 || fail "the second start did not end"
+[ "$EXIT_CODE" -eq 0 ] || fail "second start exit code $EXIT_CODE: $(cat "$TMP/second.out")"
+mv "$REG.away" "$REG"
+kill -0 "$first" 2>/dev/null || fail "the first program ended"
+[ -n "$(window_of "$first")" ] || fail "the first window is gone"
+
+# SIGTERM closes in order: the system save and the settings are written back.
+sleep 0.3
+kill -TERM "$first"
+wait_exit "$first" 10 || fail "SIGTERM did not close the program"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code after SIGTERM: $EXIT_CODE: $(cat "$TMP/first.out")"
+grep -qF "\"InstallDir\"=\"$GAME\"" "$REG" || fail "settings written back without InstallDir: $(cat "$REG")"
+[ "$(stat -c %s "$GAME/savedata/save00")" = 516000 ] || fail "save00 missing or of the wrong size"
+
+echo "ok"

@@ -1,0 +1,73 @@
+# Shared by the end-to-end tests: a private X server, folders of their own, and waiting helpers.
+# Sourced with the build folder as $1 of the test. Everything it starts is ended by cleanup.
+
+BUILD=$(cd "$1" && pwd)
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+PROG=$BUILD/briarchorus
+TMP=$(mktemp -d /tmp/brc-e2e-XXXXXX)
+XVFB_PID=
+PIDS=()
+
+cleanup() {
+  local p
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on the first free display number from 90 on; sets DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 50); do
+      if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+  done
+  fail "no free display for Xvfb"
+}
+
+# A sample game of this test's own: TMP/sample and its settings in TMP/sample-config.
+make_sample() {
+  GAME=$("$SRC/sample/make-sample.sh" "$BUILD" "$TMP") || fail "the sample could not be made"
+  export XDG_CONFIG_HOME=$TMP/sample-config
+  mkdir -p "$TMP/run" && chmod 700 "$TMP/run"
+  export XDG_RUNTIME_DIR=$TMP/run  # the single-instance lock of this test only
+  REG=$XDG_CONFIG_HOME/Nolt/BRIARCHORUS.reg
+}
+
+# wait_for SECONDS COMMAND...: 0 once the command succeeds.
+wait_for() {
+  local t=$1; shift
+  local i
+  for i in $(seq $((t * 10))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_exit PID SECONDS: waits for a child to end; its status in EXIT_CODE. 1 when it did not end in time.
+wait_exit() {
+  local pid=$1 t=$2 i
+  for i in $(seq $((t * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"; EXIT_CODE=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+window_of() { xdotool search --pid "$1" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1; }
