@@ -460,3 +460,5 @@ void PlatformPresentBlack() {
 int PlatformWindowIsReal() { return Driver()->real; }
 
 void* PlatformNativeWindow() { return s_active == &kDrivers[0] ? (void*)s_sdl.window : nullptr; }
+
+void* PlatformNativeRenderer() { return s_active == &kDrivers[0] ? (void*)s_sdl.renderer : nullptr; }

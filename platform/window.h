@@ -95,8 +95,10 @@ void PlatformPresentBlack();
 // 1 when the driver shows things on a real display (message boxes may then be windows).
 int PlatformWindowIsReal();
 
-// The driver's handle for the display code of this layer (an SDL_Window*, null for the test driver).
+// The driver's handles for the display code of this layer: an SDL_Window* and the SDL_Renderer* whose logical
+// size is the frame (so a full-frame texture is scaled and letterboxed); null for the test driver.
 void* PlatformNativeWindow();
+void* PlatformNativeRenderer();
 
 // The "test" driver's controls and what it observed, for unit tests; PlatformTestWindowReset starts them.
 struct PlatformTestWindowState {
