@@ -39,12 +39,17 @@ mv "$REG.away" "$REG"
 kill -0 "$first" 2>/dev/null || fail "the first program ended"
 [ -n "$(window_of "$first")" ] || fail "the first window is gone"
 
+# Alt+Enter switches to full screen; the setting follows and is written at the close.
+wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $win ]" || xdotool windowfocus --sync "$win"
+xdotool key alt+Return
+
 # SIGTERM closes in order: the system save and the settings are written back.
-sleep 0.3
+sleep 0.5
 kill -TERM "$first"
 wait_exit "$first" 10 || fail "SIGTERM did not close the program"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code after SIGTERM: $EXIT_CODE: $(cat "$TMP/first.out")"
 grep -qF "\"InstallDir\"=\"$GAME\"" "$REG" || fail "settings written back without InstallDir: $(cat "$REG")"
+grep -qE '^"DisplayMode"=(hex:01,00,00,00|dword:00000001)' "$REG" || fail "Alt+Enter not recorded: $(cat "$REG")"
 [ "$(stat -c %s "$GAME/savedata/save00")" = 516000 ] || fail "save00 missing or of the wrong size"
 
 echo "ok"
