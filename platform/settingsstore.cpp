@@ -217,7 +217,7 @@ static void ParseLine(SettingsLine* line, const std::string& keyName, int inKey)
       std::string part = data.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       size_t e = part.size();
       while (e > 0 && IsSpace(part[e - 1])) e--;
-      if (nl != std::string::npos && e > 0 && part[e - 1] == '\\') e--;
+      if (e > 0 && part[e - 1] == '\\') e--;  // also on the last line: a file may end mid-value
       joined += part.substr(0, e);
       if (nl == std::string::npos) break;
       start = nl + 1;
@@ -253,7 +253,7 @@ static void ParseText(PlatformSettingsKey* key, const char* text, size_t size) {
     const char* nl = (const char*)memchr(text + start, '\n', size - start);
     size_t end = nl ? (size_t)(nl - text) : size;
     std::string l(text + start, end - start);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+    while (!l.empty() && l.back() == '\r') l.pop_back();
     physical.push_back(l);
     start = end + 1;
   }
@@ -437,6 +437,8 @@ std::string PlatformSettingsKeyText(const PlatformSettingsKey* key) {
   for (const SettingsLine& l : key->lines) {
     out += l.raw;
     out += "\n";
+    // Hex data whose continuation never came (the file ended) would take the next line as its own.
+    if (l.kind == LINE_VALUE && ContinuesHex(l.raw)) out += "\n";
   }
   return out;
 }

@@ -240,8 +240,11 @@ TEST_F(SettingsStoreTest, MalformedValuesReadAsMissing) {
     PlatformSettingsKey* key = PlatformOpenSettingsKeyFromText(kKey, text.data(), text.size());
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(Query(key, "A"), "<missing>") << line;
-    // Malformed lines stay in the text as they were.
-    EXPECT_EQ(PlatformSettingsKeyText(key), text) << line;
+    // Malformed lines stay in the text as they were; hex data cut off after a continuation backslash gets a
+    // blank line after it, so that no line written after it joins it.
+    std::string expect = text;
+    if (expect[expect.size() - 2] == '\\') expect += "\n";
+    EXPECT_EQ(PlatformSettingsKeyText(key), expect) << line;
     PlatformCloseSettingsKey(key);
   }
   // Values outside the key's section, or under a section line that does not close, are not the key's.
@@ -309,4 +312,19 @@ TEST_F(SettingsStoreTest, FailedWriteIsReported) {
   EXPECT_FALSE(PlatformCloseSettingsKey(key));
   struct stat st;
   EXPECT_NE(stat((FilePath() + ".tmp").c_str(), &st), 0);
+}
+
+TEST_F(SettingsStoreTest, ValueSetAfterHexCutOffAtTheEndOfTheFileStaysItsOwn) {
+  WriteFile("REGEDIT4\n[HKEY_CURRENT_USER\\software\\Nolt\\BRIARCHORUS]\n\"Cut\"=hex:01,02\\");
+  PlatformSettingsKey* key = PlatformOpenSettingsKey(kKey);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(Query(key, "Cut"), Bytes({1, 2}));
+  uint32_t v = 7;
+  ASSERT_TRUE(PlatformSetSettingsValue(key, "Next", SETTINGS_DWORD, &v, 4));
+  ASSERT_TRUE(PlatformCloseSettingsKey(key));
+  key = PlatformOpenSettingsKey(kKey);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(Query(key, "Cut"), Bytes({1, 2}));
+  EXPECT_EQ(Query(key, "Next"), Bytes({7, 0, 0, 0}));
+  PlatformCloseSettingsKey(key);
 }
