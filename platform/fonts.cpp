@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/cp932.h"
+#include "platform/leakcheck.h"
 
 // The face used when the asked family is not installed.
 static const char* const kFallbackFamily = "IPAGothic";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/cp932.h"
+#include "platform/leakcheck.h"
 
 static int s_windowed = 0;
 
@@ -29,7 +30,10 @@ static int ShowWindowedBox(const char* caption, const char* text, int icon) {
     started = 1;
   }
   int shown = SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0;
-  if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (started) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // also lets go of the session bus SDL opened
+  }
   return shown;
 }
 
