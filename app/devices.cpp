@@ -6,8 +6,6 @@
 #include "app/settings.h"
 #include "platform/window.h"
 
-int LoadSettings(const char* maker, const char* product);
-int SaveSettings(const char* maker, const char* product);
 int RunScript(int mouseInUse, uint32_t now);
 
 // Lifetime: from the device's initialisation until its teardown.

@@ -3,14 +3,13 @@
 
 #include <cstring>
 
+#include "app/fonts.h"
 #include "app/settings.h"
 #include "platform/files.h"
 #include "script/systemsave.h"
 #include "script/variables.h"
 
 int LoadScript(const char* archive, const char* name);
-void BuildFontList();
-void FreeFontList();
 
 static int s_gameReady;  // from a successful InitGame until ReleaseGame
 

@@ -5,12 +5,8 @@
 #include "app/settings.h"
 #include "platform/files.h"
 
-__attribute__((weak)) int LoadSettings(const char*, const char*) { return 1; }
-__attribute__((weak)) int SaveSettings(const char*, const char*) { return 1; }
 __attribute__((weak)) int RunScript(int, uint32_t) { return 1; }
 __attribute__((weak)) int LoadScript(const char*, const char* name) {
   std::string path;
   return name && PlatformFindFile(Settings.InstallDir, "RIO.ARC", &path);
 }
-__attribute__((weak)) void BuildFontList() {}
-__attribute__((weak)) void FreeFontList() {}
