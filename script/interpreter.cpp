@@ -126,7 +126,7 @@ struct Reader {
       *why = "string without its terminator";
       return 0;
     }
-    if (code[end] != 0) {
+    if (code[end] != 0 || end - pos > limit) {
       *why = "string longer than its field";
       return 0;
     }

@@ -47,8 +47,11 @@ static uint8_t* ReadScriptStream(FILE* f, int64_t size) {
   return block;
 }
 
-int LoadScript(const char* archive, const char* name) {
-  if (!name || strlen(name) > SCRIPT_NAME_LIMIT || !PlatformIsPlainName(name)) return 0;
+int LoadScript(const char* archive, const char* wanted) {
+  // The name may point into the running script, which is freed below: keep a copy.
+  if (!wanted || strlen(wanted) > SCRIPT_NAME_LIMIT || !PlatformIsPlainName(wanted)) return 0;
+  char name[SCRIPT_NAME_FIELD] = {};
+  memcpy(name, wanted, strlen(wanted));
   std::string fileName = std::string(name) + ".scr";
   if (!PlatformIsPlainName(fileName.c_str())) return 0;
 
@@ -73,8 +76,7 @@ int LoadScript(const char* archive, const char* name) {
   ScriptPosition.size = (uint32_t)size;
   ScriptPosition.pc = 0;
   s_loadGeneration++;
-  memset(ScriptPosition.name, 0, sizeof ScriptPosition.name);
-  memcpy(ScriptPosition.name, name, strlen(name));
+  memcpy(ScriptPosition.name, name, sizeof name);
 
   SkippableScriptFlag = 0;
   for (const char* skippable : kClickSkippableScripts)
