@@ -32,11 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteArchiveFile((dir + "/RIO.ARC").c_str(), {{"FUZZ.scr", stored}}, &error)) abort();
 
   ReleaseScript();
-  memset(&MessageState, 0, sizeof MessageState);
-  memset(&SkipState, 0, sizeof SkipState);
-  memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
-  memset(&ScriptTimer, 0, sizeof ScriptTimer);
-  memset(ScriptVariables, 0, sizeof ScriptVariables);
+  ClearScriptState();
   TakeCloseMessage();
   SetScriptInstructionLimit(4096);
   if (!LoadScript("RIO.ARC", "FUZZ")) abort();

@@ -72,8 +72,21 @@ static int TransitionRunning() { return 0; }
 // Hook into the mail screens: VAR changed variable 995, so the mail panel is shown while it is non-zero.
 static void SetMailPanelShown(int shown) { (void)shown; }
 
+void ClearScriptState() {
+  memset(ScriptVariables, 0, sizeof ScriptVariables);
+  memset(ReadTextBitmap, 0, sizeof ReadTextBitmap);
+  memset(&MessageState, 0, sizeof MessageState);
+  memset(&SkipState, 0, sizeof SkipState);
+  memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
+  memset(&ScriptTimer, 0, sizeof ScriptTimer);
+  memset(&ScriptCallStack, 0, sizeof ScriptCallStack);
+  PreviousOpcode = 0;
+}
+
 void UpdateScriptTimer(uint32_t now) {
-  if (ScriptTimer.armed && (uint32_t)(now - ScriptTimer.start) >= (uint32_t)(ScriptTimer.end - ScriptTimer.start)) {
+  // A signed wrapping difference: right across the clock's wrap, and a `now` read just before the timer
+  // was armed does not count as elapsed (durations are at most 25.5 s).
+  if (ScriptTimer.armed && (int32_t)(now - ScriptTimer.end) >= 0) {
     ScriptTimer.armed = 0;
     ScriptTimer.elapsed = 1;
   }
@@ -257,7 +270,9 @@ int DecodeScriptInstruction(const uint8_t* code, uint32_t size, uint32_t pc, Scr
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Control flow
+// Control flow. Each handler receives its decoded and checked instruction with pc already behind it (the
+// next instruction); a handler that jumps moves pc, one that repeats puts it back on `ins.start`. The result
+// says whether the loop goes on, yields, or stops on a fatal error that the handler has reported.
 
 static int OpIf(const ScriptInstruction& ins, const ScriptRunContext&) {
   int flags = ins.arg[0];
@@ -501,7 +516,10 @@ static ScriptOpHandler HandlerFor(uint8_t code) {
   struct Index {
     ScriptOpHandler byCode[256] = {};
     Index() {
-      for (const auto& h : kHandlers) byCode[h.code] = h.handler ? h.handler : OpDecodeOnly;
+      for (int code = 0; code < 256; code++)
+        if (FindScriptOpcode((uint8_t)code)) byCode[code] = OpDecodeOnly;
+      for (const auto& h : kHandlers)
+        if (h.handler) byCode[h.code] = h.handler;
     }
   };
   static const Index index;

@@ -25,8 +25,13 @@ extern uint8_t PreviousOpcode;
 // effect failed in a way it reports so. `mouseInUse` goes to the save/load screen; `now` is the frame's clock.
 int RunScript(int mouseInUse, uint32_t now);
 
-// The frame's timer step: once the armed timer's duration has passed (a wrapping difference), armed = 0 and
-// elapsed = 1; once elapsed, the wait ends.
+// Game initialisation: puts the script's game records into their starting state (variables, read-text flags,
+// the message, skip and choice records, the timer, the previous opcode, the call stack). The loaded script
+// itself is left alone (ReleaseScript frees it).
+void ClearScriptState();
+
+// The frame's timer step: once `now` has reached the armed timer's end (a wrapping difference), armed = 0
+// and elapsed = 1; once elapsed, the wait ends.
 void UpdateScriptTimer(uint32_t now);
 
 // Shows the fatal "cannot open file [name]" box (caption: script error), requests the close, and halts the

@@ -12,6 +12,12 @@ uint8_t ReadTextBitmap[READ_TEXT_ROWS][READ_TEXT_ROW_BYTES];
 
 int ScriptVariableIndexOk(int index) { return index >= 0 && index < SCRIPT_VARIABLE_COUNT; }
 
+int ReadScriptVariable(int index, int16_t* value) {
+  if (!ScriptVariableIndexOk(index)) return 0;
+  *value = ScriptVariables[index];
+  return 1;
+}
+
 int ApplyVariableOperation(int kind, int dest, int operand) {
   if (kind == 0) {
     memset(ScriptVariables, 0, 1000 * sizeof ScriptVariables[0]);

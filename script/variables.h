@@ -24,6 +24,10 @@ enum {
 // 1 when `index` names a variable (0..2999).
 int ScriptVariableIndexOk(int index);
 
+// Reads variable `index` into `*value`: 1, or 0 for an index outside 0..2999 (then `*value` is untouched).
+// Operands that a flag marks as variable indices are resolved through it.
+int ReadScriptVariable(int index, int16_t* value);
+
 // Results of ApplyVariableOperation.
 enum { VAROP_NOTHING = 0, VAROP_DONE = 1, VAROP_BAD_INDEX = -1 };
 

@@ -53,13 +53,7 @@ struct ScriptFolder : ::testing::Test {
   }
   static void ResetScriptState() {
     ReleaseScript();
-    memset(&MessageState, 0, sizeof MessageState);
-    memset(&SkipState, 0, sizeof SkipState);
-    memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
-    memset(&ScriptTimer, 0, sizeof ScriptTimer);
-    memset(ScriptVariables, 0, sizeof ScriptVariables);
-    memset(ReadTextBitmap, 0, sizeof ReadTextBitmap);
-    PreviousOpcode = 0;
+    ClearScriptState();
     SetScriptInstructionLimit(0);
     TakeCloseMessage();
   }

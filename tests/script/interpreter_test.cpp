@@ -169,7 +169,7 @@ TEST_F(InterpreterTest, TimerAcrossTheClockWrap) {
     EXPECT_EQ(RunScript(0, start), 1);
     EXPECT_EQ(ScriptTimer.wait, 1u);
     EXPECT_EQ(ScriptTimer.end, start + 500u);
-    for (uint32_t t : {0u, 1u, 250u, 499u}) {
+    for (uint32_t t : {0u - 5u, 0u, 1u, 250u, 499u}) {  // also a frame clock read just before arming
       UpdateScriptTimer(start + t);
       EXPECT_EQ(ScriptTimer.wait, 1u) << start << "+" << t;
       EXPECT_EQ(RunScript(0, start + t), 1);
