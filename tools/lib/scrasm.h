@@ -20,7 +20,8 @@
 //                 goto LABEL                      (jump)
 //                 load "SCRIPT"                   (load scenario)
 //               e.g.  CHOICE 10 "Left" goto left | 11 "Right" var 1, 100, 0, 2
-// Mnemonics are the opcode names (IF, VAR, QUIT, GOTO, JUMP, CALL, MSG, BG_LOAD, SE_PLAY, END, ...).
+// Mnemonics are the opcode names (IF, VAR, QUIT, GOTO, JUMP, CALL, MSG, BG_LOAD, SE_PLAY, END, ...), in any
+// case; NOP is 88 (its twin 8a is written 0x8a).
 #pragma once
 #include <cstdint>
 #include <string>
