@@ -32,9 +32,15 @@ int LzssDecode(const unsigned char* src, size_t srcSize, unsigned char* dst, siz
   int result = LZSS_DECODE_NO_END;
 
   for (;;) {
-    // Fast path: a whole group's packed bytes (at most 1 + 16) are present and a whole group's output (at
-    // most 8 x 17) fits, so no item inside the group needs a bound check.
-    while (srcSize - s >= 17 && dstSize - o >= 8 * kMaxMatch) {
+    // Fast path, once 4096 bytes are out (so every ring position names a byte of the destination): a whole
+    // group's packed bytes (at most 1 + 16) and 17 more are present, and a whole group's output (at most
+    // 8 x 17) fits, so no item inside the group needs a bound check. Every item copies 16 bytes, from the
+    // packed bytes for a literal or from the history for a pair, and then advances by its true length: the
+    // bytes written beyond it are rewritten by the items that follow, and a pair whose source lies at least
+    // its length back reads none of them. The source is chosen by the flag bit with masks rather than a
+    // branch, so a mix of literals and pairs does not stall the processor on mispredicted branches. Pairs
+    // that overlap their own output or end the stream take the branch; so does the 17th byte of a pair.
+    while (o >= kRingSize && srcSize - s >= 34 && dstSize - o >= 8 * kMaxMatch) {
       unsigned flags = src[s++];
       if (flags == 0xFF) {
         memcpy(dst + o, src + s, 8);
@@ -43,37 +49,32 @@ int LzssDecode(const unsigned char* src, size_t srcSize, unsigned char* dst, siz
         continue;
       }
       for (int bit = 0; bit < 8; bit++, flags >>= 1) {
-        if (flags & 1) {
-          dst[o++] = src[s++];
+        size_t literal = flags & 1;
+        uint32_t word = (uint32_t)src[s] << 8 | src[s + 1];
+        size_t length = (word & 15) + kMinMatch;
+        size_t distance = ((o - (word >> 4)) & kRingMask) + 1;  // 1..4096
+        unsigned char* out = dst + o;
+        if ((literal ^ 1) & ((word < 16) | (distance < length))) {
+          if (word < 16) {
+            result = LZSS_DECODE_OK;
+            goto done;
+          }
+          const unsigned char* from = out - distance;
+          if (distance == 1)
+            memset(out, from[0], length);
+          else
+            for (size_t k = 0; k < length; k++) out[k] = from[k];
+          s += 2;
+          o += length;
           continue;
         }
-        unsigned b0 = src[s], b1 = src[s + 1];
-        s += 2;
-        uint32_t index = (b0 << 4) | (b1 >> 4);
-        if (index == 0) {
-          result = LZSS_DECODE_OK;
-          goto done;
-        }
-        size_t length = (b1 & 15) + kMinMatch;
-        size_t distance = ((o + 1) - index) & kRingMask;
-        if (distance == 0) distance = kRingSize;
-        if (distance <= o) {
-          unsigned char* out = dst + o;
-          const unsigned char* from = out - distance;
-          if (distance >= 16) {
-            // 16 bytes at once, then the 17th; for a shorter pair the extra bytes are rewritten later
-            // (the destination has room for a whole group).
-            memcpy(out, from, 16);
-            out[16] = from[16];
-          } else if (distance == 1) {
-            memset(out, from[0], length);
-          } else {
-            for (size_t k = 0; k < length; k++) out[k] = from[k];
-          }
-        } else {
-          CopyPairSlow(dst, o, distance, length);
-        }
-        o += length;
+        uintptr_t pick = 0 - (uintptr_t)literal;
+        const unsigned char* from =
+            (const unsigned char*)(((uintptr_t)(src + s) & pick) | (((uintptr_t)out - distance) & ~pick));
+        memcpy(out, from, 16);
+        if (length > 16 && !literal) out[16] = from[16];
+        o += (1 & pick) | (length & ~pick);
+        s += 2 - literal;
       }
     }
 
