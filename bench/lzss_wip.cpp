@@ -7,7 +7,7 @@
 // - loading a WIP picture into a 32-bit BGRA pixel buffer (LoadWipFrame and a planar to BGRA conversion)
 //   against reading the same picture from a PNG file with libpng into the same buffer; the goal is at most
 //   half its time.
-// The ratios are printed on the last lines.
+// The ratios, from the best of five repetitions of each, are printed on the last lines.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -207,22 +207,27 @@ void BM_PngLoad(benchmark::State& state, const char* name) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kPixels * 4);
 }
 
-BENCHMARK_CAPTURE(BM_LzssDecode, photo, "photo")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainDecode, photo, "photo")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LzssDecode, flat, "flat")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainDecode, flat, "flat")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WipLoad, photo, "photo")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PngLoad, photo, "photo")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WipLoad, flat, "flat")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PngLoad, flat, "flat")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LzssDecode, photo, "photo")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PlainDecode, photo, "photo")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_LzssDecode, flat, "flat")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PlainDecode, flat, "flat")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WipLoad, photo, "photo")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PngLoad, photo, "photo")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WipLoad, flat, "flat")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PngLoad, flat, "flat")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// Console output as usual, and each run's time per iteration kept for the ratios.
+// Console output as usual, and each benchmark's best time per iteration over its repetitions kept for the
+// ratios: the machine may be shared, and the best run is the one least disturbed.
 struct RecordingReporter : benchmark::ConsoleReporter {
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.real_accumulated_time / (double)run.iterations;
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
+      double t = run.real_accumulated_time / (double)run.iterations;
+      std::string name = run.benchmark_name();
+      name = name.substr(0, name.find("/repeats:"));
+      if (!seconds.count(name) || t < seconds[name]) seconds[name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -71,7 +71,10 @@ int LzssDecode(const unsigned char* src, size_t srcSize, unsigned char* dst, siz
         uintptr_t pick = 0 - (uintptr_t)literal;
         const unsigned char* from =
             (const unsigned char*)(((uintptr_t)(src + s) & pick) | (((uintptr_t)out - distance) & ~pick));
-        memcpy(out, from, 16);
+        // Through a local: a near source may overlap the 16 bytes written (only bytes past the length).
+        unsigned char chunk[16];
+        memcpy(chunk, from, 16);
+        memcpy(out, chunk, 16);
         if (length > 16 && !literal) out[16] = from[16];
         o += (1 & pick) | (length & ~pick);
         s += 2 - literal;

@@ -103,6 +103,7 @@ static int LocateFrame(WipSource* src, uint32_t frame, WipFrameLocation* loc) {
   uint32_t count = ReadU16(header + 4);
   uint32_t depth = ReadU16(header + 6);
   if (frame < 1 || frame > count || !ValidDepth(depth)) return 0;
+  if (kHeaderSize + (uint64_t)count * kRecordSize > src->size) return 0;
   std::vector<unsigned char> table((size_t)count * kRecordSize);
   if (!ReadAt(src, kHeaderSize, table.data(), table.size())) return 0;
 

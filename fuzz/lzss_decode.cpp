@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t produced = 0, refProduced = 0;
   int r = LzssDecode(src.data(), src.size(), dst.data(), dstSize, &produced);
   int want = PlainDecode(src.data(), src.size(), ref.data(), dstSize, &refProduced);
-  if (r != want || produced != refProduced || memcmp(dst.data(), ref.data(), produced) != 0) abort();
+  if (r != want || produced != refProduced) abort();
+  if (produced && memcmp(dst.data(), ref.data(), produced) != 0) abort();
   return 0;
 }
