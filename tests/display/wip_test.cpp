@@ -308,6 +308,43 @@ TEST_F(WipFixture, MalformedFiles) {
   EXPECT_FALSE(LoadWipFrame(nullptr, Path("missing.wip").c_str(), &r, small.data(), 1, small.size()));
 }
 
+// The same for 8-bit files, whose palettes stand between the frames: the loaders refuse before touching
+// the caller's buffer whatever is wrong with the frame's place in the file.
+TEST_F(WipFixture, Malformed8BitFiles) {
+  std::vector<WipFrameData> frames = {Frame8(9, 9, 1), Frame8(7, 5, 2)};
+  const Bytes good = Build(8, frames);
+  const size_t packed1 = U32(good, 8 + 20);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes*)> mutate;
+    uint32_t frame;
+  };
+  const Case cases[] = {
+      {"frame 0", [](Bytes*) {}, 0},
+      {"frame past the count", [](Bytes*) {}, 3},
+      {"file cut inside frame 2's palette", [&](Bytes* b) { b->resize(8 + 48 + 1024 + packed1 + 500); }, 2},
+      {"file cut inside frame 1's palette", [](Bytes* b) { b->resize(8 + 48 + 100); }, 1},
+      {"frame 1's packed size skips frame 2 past the end", [&](Bytes* b) { PutU32(b, 8 + 20, (uint32_t)packed1 + 1024); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = good;
+    c.mutate(&bytes);
+    std::string path = Put("bad.msk", bytes);
+    Bytes buffer(9 * 9 * 3, 0x3C);
+    WipFrameRecord r;
+    EXPECT_FALSE(LoadWipFramePalettized(nullptr, path.c_str(), c.frame, &r, buffer.data(), buffer.size()));
+    EXPECT_FALSE(LoadWipFrame(nullptr, path.c_str(), &r, buffer.data(), c.frame, buffer.size()));
+    EXPECT_EQ(buffer, Bytes(buffer.size(), 0x3C));
+  }
+  // The intact file still loads both frames.
+  std::string path = Put("good.msk", good);
+  Bytes indices(9 * 9);
+  WipFrameRecord r;
+  EXPECT_TRUE(LoadWipFramePalettized(nullptr, path.c_str(), 2, &r, indices.data(), indices.size()));
+  EXPECT_EQ(Bytes(indices.begin(), indices.begin() + 35), frames[1].pixels);
+}
+
 TEST_F(WipFixture, LzssFile) {
   Bytes data(300);
   for (size_t i = 0; i < data.size(); i++) data[i] = (unsigned char)(i / 10);
