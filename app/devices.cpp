@@ -5,8 +5,7 @@
 #include "app/game.h"
 #include "app/settings.h"
 #include "platform/window.h"
-
-int RunScript(int mouseInUse, uint32_t now);
+#include "script/interpreter.h"
 
 // Lifetime: from the device's initialisation until its teardown.
 static struct {

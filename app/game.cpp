@@ -1,15 +1,12 @@
 // Game initialisation and release, with the steps whose subsystems exist.
 #include "app/game.h"
 
-#include <cstring>
-
 #include "app/fonts.h"
 #include "app/settings.h"
 #include "platform/files.h"
+#include "script/interpreter.h"
+#include "script/script.h"
 #include "script/systemsave.h"
-#include "script/variables.h"
-
-int LoadScript(const char* archive, const char* name);
 
 static int s_gameReady;  // from a successful InitGame until ReleaseGame
 
@@ -18,9 +15,8 @@ int GameReady() { return s_gameReady; }
 // The game records put into their starting state; the system save then loads the global variables and the
 // read-text flags over the zeros.
 static void ResetGameState() {
-  memset(ScriptVariables, 0, sizeof ScriptVariables);
-  memset(ReadTextBitmap, 0, sizeof ReadTextBitmap);
-  ReadSystemSave();  // a missing save00 is a first run
+  ClearScriptState();  // variables, read-text flags and the script's records
+  ReadSystemSave();    // a missing save00 is a first run
 }
 
 int InitGame() {
@@ -28,6 +24,7 @@ int InitGame() {
   // The save folder; one that exists already, or cannot be made, is no failure here.
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   ResetGameState();
+  ReleaseScript();  // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) return 0;
   BuildFontList();
   s_gameReady = 1;
@@ -39,4 +36,5 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  ReleaseScript();  // last: the script buffer
 }

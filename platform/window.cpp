@@ -53,6 +53,15 @@ static int SdlInit(const char** error) {
     if (error) *error = why.c_str();
     return 0;
   }
+  // With no display SDL falls back to drivers that show nothing; the player would get an invisible game.
+  // They serve only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = getenv("SDL_VIDEODRIVER");
+  if (driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy")) && !(asked && !strcmp(asked, driver))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "neither DISPLAY nor WAYLAND_DISPLAY names a display that can be opened";
+    return 0;
+  }
   s_sdl.videoOpen = 1;
   return 1;
 }

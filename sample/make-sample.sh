@@ -6,25 +6,22 @@
 set -euo pipefail
 build=$(cd "${1:?usage: make-sample.sh BUILD [OUT]}" && pwd)
 out=$(cd "${2:-$build}" && pwd)
+src=$(cd "$(dirname "$0")" && pwd)
 game=$out/sample
 config=$out/sample-config
 mkdir -p "$game" "$config/Nolt"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# START: wait one frame, go back to the start (the sample plays until the player closes it).
-# Script bytes are stored rotated left by two bits.
-scr() {  # scr OUT HEXBYTE...
-  local out=$1; shift
-  local b
-  : >"$out"
-  for b in "$@"; do
-    b=$((16#$b))
-    printf "\\x$(printf %02x $(( ((b << 2) | (b >> 6)) & 255 )))" >>"$out"
-  done
-}
-scr "$work/START.scr" 05 00 06 00 00 00 00
-"$build/tools/arcpack" create "$game/RIO.ARC" "$work/START.scr" >/dev/null
+# Every script of the sample is assembled from its text form (sample/*.txt) and packed into RIO.ARC.
+scripts=()
+for txt in "$src"/*.txt; do
+  name=$(basename "$txt" .txt)
+  "$build/tools/scrasm" "$txt" "$work/$name.scr"
+  scripts+=("$work/$name.scr")
+done
+rm -f "$game/RIO.ARC"
+"$build/tools/arcpack" create "$game/RIO.ARC" "${scripts[@]}" >/dev/null
 
 # The settings: written once; the program writes them back at every close.
 reg=$config/Nolt/BRIARCHORUS.reg

@@ -10,6 +10,8 @@
 #include "script/systemsave.h"
 #include "script/variables.h"
 #include "tests/testutil.h"
+#include "tools/lib/arcwrite.h"
+#include "tools/lib/scrasm.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ class SystemSaveTest : public ::testing::Test {
     memset(ScriptVariables, 0, sizeof ScriptVariables);
     memset(ReadTextBitmap, 0, sizeof ReadTextBitmap);
     ResetSystemSaveState();
+  }
+  // RIO.ARC in InstallDir with a START script that waits a frame at a time.
+  void WriteStartArchive() {
+    std::vector<uint8_t> code;
+    std::string error;
+    ASSERT_TRUE(AssembleScriptFile("start:\n WAIT\n GOTO start\n", &code, &error)) << error;
+    ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"START.scr", code}}, &error)) << error;
   }
   void TearDown() override {
     ReleaseGame();
@@ -106,7 +115,7 @@ TEST_F(SystemSaveTest, ReplacedWholeOverALongerFile) {
 
 TEST_F(SystemSaveTest, InitGameMakesTheFolderReadsTheSaveAndReleaseWritesItOnce) {
   rmdir((dir / "savedata").c_str());
-  WriteBytes(dir / "RIO.ARC", {0, 0, 0, 0});
+  WriteStartArchive();
   ScriptVariables[5] = 9;
   ASSERT_EQ(InitGame(), 1);
   EXPECT_EQ(ScriptVariables[5], 0);  // every variable starts at zero
