@@ -176,6 +176,20 @@ TEST_F(StartupTest, SigtermIsACloseRequest) {
   EXPECT_EQ(CountCalls("SaveSettings"), 1);
 }
 
+TEST_F(StartupTest, CloseDuringStartUpClosesAfterTheFirstPass) {
+  FrameCalls.InitGame = [] {
+    H->calls.push_back("InitGame");
+    raise(SIGTERM);
+    PostCloseMessage();  // and the engine asks too
+    return 1;
+  };
+  std::string err;
+  EXPECT_EQ(Run(&err), 0);
+  EXPECT_EQ(CountCalls("RunScript"), 1);
+  EXPECT_EQ(CountCalls("ReleaseGame"), 1);
+  EXPECT_EQ(CountCalls("SaveSettings"), 1);
+}
+
 // A first program (a child process) holds the lock; the second start asks it to raise and ends with 0
 // without reading the settings.
 TEST_F(StartupTest, SecondStartRaisesTheFirstAndEnds) {
