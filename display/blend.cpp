@@ -299,7 +299,19 @@ __attribute__((target("avx2"))) void BlendSurfaces32Avx2(const BlendJob* job) {
     const unsigned char* s1 = job->src1 + (ptrdiff_t)y * job->src1Pitch;
     const unsigned char* s2 = job->src2 + (ptrdiff_t)y * job->src2Pitch;
     const uint8_t* m = MaskRow(job, y);
-    for (int32_t x = 0; x < body; x += 8) {
+    int32_t x = 0;
+    if (plainAdd && !keyed) {
+      // The most common additive call (full weight, no key) is a saturating byte add.
+      for (; x + 16 <= body; x += 16) {
+        __m256i a0 = _mm256_loadu_si256((const __m256i*)(s1 + 4 * x));
+        __m256i a1 = _mm256_loadu_si256((const __m256i*)(s1 + 4 * x + 32));
+        __m256i b0 = _mm256_loadu_si256((const __m256i*)(s2 + 4 * x));
+        __m256i b1 = _mm256_loadu_si256((const __m256i*)(s2 + 4 * x + 32));
+        _mm256_storeu_si256((__m256i*)(d + 4 * x), _mm256_and_si256(_mm256_adds_epu8(a0, b0), keep));
+        _mm256_storeu_si256((__m256i*)(d + 4 * x + 32), _mm256_and_si256(_mm256_adds_epu8(a1, b1), keep));
+      }
+    }
+    for (; x < body; x += 8) {
       __m256i p1 = _mm256_loadu_si256((const __m256i*)(s1 + 4 * x));
       __m256i p2 = _mm256_loadu_si256((const __m256i*)(s2 + 4 * x));
       __m256i out;

@@ -25,11 +25,20 @@ PlatformSurface* PlatformCreateSurface(int32_t width, int32_t height, uint32_t d
   if (pitch > INT32_MAX) return nullptr;
   PlatformSurface* s = (PlatformSurface*)calloc(1, sizeof *s);
   if (!s) return nullptr;
-  s->pixels = (unsigned char*)calloc((size_t)pitch, (size_t)height);
-  if (!s->pixels) {
+  // Rows start on 64-byte boundaries where the pitch allows, so that wide vector steps do not straddle
+  // cache lines.
+  // Successive surfaces also start at different offsets within a page: pictures read and written together
+  // would otherwise meet on the same cache sets and confuse loads with earlier stores to other surfaces.
+  static uint32_t stagger = 0;
+  size_t offset = (size_t)(stagger++ % 16) * 256;
+  size_t bytes = ((size_t)pitch * (size_t)height + 63) / 64 * 64;
+  s->block = aligned_alloc(64, bytes + offset);
+  if (!s->block) {
     free(s);
     return nullptr;
   }
+  s->pixels = (unsigned char*)s->block + offset;
+  memset(s->pixels, 0, bytes);
   s->width = width;
   s->height = height;
   s->pitch = (int32_t)pitch;
@@ -42,7 +51,7 @@ PlatformSurface* PlatformCreateSurface(int32_t width, int32_t height, uint32_t d
 
 void PlatformReleaseSurface(PlatformSurface* s) {
   if (!s) return;
-  free(s->pixels);
+  free(s->block);
   free(s);
 }
 

@@ -17,6 +17,7 @@ struct PlatformSurface {
   uint32_t rMask, gMask, bMask;
   uint32_t colourKey;     // source colour key: pixels equal to it are left out of keyed copies
   int locked;
+  void* block;  // the allocation that holds the pixels
 };
 
 // Right and bottom exclusive.
