@@ -7,6 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// The x86-64 vector bodies of the pixel routines are built unless BRC_NO_VECTOR asks for the plain bodies
+// alone (as on other processors).
+#if defined(__x86_64__) && !defined(BRC_NO_VECTOR)
+#define BRC_VECTOR_X86 1
+#else
+#define BRC_VECTOR_X86 0
+#endif
+
 struct CpuFeatures {
   char vendor[13];        // leaf 0's EBX, EDX, ECX bytes, terminated; empty when not known
   uint32_t FPU;           // leaf 1 EDX bit 0

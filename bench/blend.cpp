@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     void (*run)(const BlendJob*);
   };
   std::vector<Body> bodies = {{"plain", 16, BlendSurfaces16}, {"plain", 32, BlendSurfaces32}};
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
   bodies.push_back({"sse2", 16, BlendSurfaces16Sse2});
   bodies.push_back({"sse2", 32, BlendSurfaces32Sse2});
   if (CpuHasAvx2()) {

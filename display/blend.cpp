@@ -8,7 +8,7 @@
 #include "display/pixelformat.h"
 #include "platform/surface.h"
 
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
 #include <immintrin.h>
 #endif
 
@@ -114,7 +114,7 @@ void BlendSurfaces32(const BlendJob* job) {
 // ---------------------------------------------------------------------------------------------------------
 // Vector bodies (x86-64). Each row runs whole vector steps, then its last pixels through the plain row.
 
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
 namespace {
 
 // The vector bodies at depth 32 treat the pixel as four bytes: they serve formats whose three channels are
@@ -412,7 +412,7 @@ static int Avx2Usable() {
 #endif
 
 void BlendSurfaces16Mmx(const BlendJob* job) {
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
   if (Avx2Usable())
     BlendSurfaces16Avx2(job);
   else
@@ -423,7 +423,7 @@ void BlendSurfaces16Mmx(const BlendJob* job) {
 }
 
 void BlendSurfaces32Mmx(const BlendJob* job) {
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
   if (Avx2Usable())
     BlendSurfaces32Avx2(job);
   else

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "app/cpu.h"
+
 #include "display/slots.h"
 
 enum {
@@ -53,7 +55,7 @@ void BlendSurfaces32(const BlendJob* job);
 void BlendSurfaces16Mmx(const BlendJob* job);
 void BlendSurfaces32Mmx(const BlendJob* job);
 
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
 // The vector bodies by instruction set (AVX2 ones only where CpuHasAvx2()).
 void BlendSurfaces16Sse2(const BlendJob* job);
 void BlendSurfaces16Avx2(const BlendJob* job);

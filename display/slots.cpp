@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/cpu.h"
 #include "display/blend.h"
 #include "display/pixelformat.h"
 #include "platform/surface.h"
 
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
 #include <emmintrin.h>
 #endif
 
@@ -105,7 +106,7 @@ void ConvertPlanarRows(const PlanarRows* job) {
   }
 }
 
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
 // 8 pixels a step at depth 16, 16 at depth 32; the rest of each row through the plain conversion.
 static void ConvertPlanarRowsSse2(const PlanarRows* job) {
   const PixelFormat* f = job->format;
@@ -170,7 +171,7 @@ static void ConvertPlanarRowsSse2(const PlanarRows* job) {
 #endif
 
 void ConvertPlanarRowsVector(const PlanarRows* job) {
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
   if ((job->depth == 16 || job->depth == 32) && !job->skipGreen) {
     ConvertPlanarRowsSse2(job);
     return;

@@ -293,7 +293,7 @@ TEST(BlendBodies, VectorEqualsPlain) {
   };
   std::vector<Named> bodies16 = {{"Mmx", BlendSurfaces16Mmx, true}};
   std::vector<Named> bodies32 = {{"Mmx", BlendSurfaces32Mmx, true}};
-#if defined(__x86_64__)
+#if BRC_VECTOR_X86
   bodies16.push_back({"Sse2", BlendSurfaces16Sse2, true});
   bodies16.push_back({"Avx2", BlendSurfaces16Avx2, CpuHasAvx2() != 0});
   bodies32.push_back({"Sse2", BlendSurfaces32Sse2, true});
