@@ -119,16 +119,49 @@ namespace {
 
 // The vector bodies at depth 32 treat the pixel as four bytes: they serve formats whose three channels are
 // distinct whole bytes.
-int ByteChannels32(const BlendJob* job) {
-  if (job->depth != 32) return 0;
+int ByteChannels(const BlendJob* job) {
   const PixelFormat* f = job->format;
   uint32_t m[3] = {f->RMask, f->GMask, f->BMask};
   for (int i = 0; i < 3; i++) {
-    if (m[i] != 0xFFu && m[i] != 0xFF00u && m[i] != 0xFF0000u && m[i] != 0xFF000000u) return 0;
+    if (m[i] != 0xFFu && m[i] != 0xFF00u && m[i] != 0xFF0000u && (job->depth == 24 || m[i] != 0xFF000000u)) return 0;
     for (int j = 0; j < i; j++)
       if (m[i] == m[j]) return 0;
   }
   return 1;
+}
+
+int ByteChannels32(const BlendJob* job) { return job->depth == 32 && ByteChannels(job); }
+
+// At depth 24 every byte is a channel byte, so a blend with one weight and no key is the same operation on
+// each byte of the row: the rows are run as byte streams.
+int ByteStream24(const BlendJob* job) {
+  return job->depth == 24 && !(job->flags & (kBlendKey | kBlendMask)) && ByteChannels(job);
+}
+
+// The plain rule on single bytes, for the last bytes of a byte-stream row.
+void BlendBytes(unsigned char* d, const unsigned char* s1, const unsigned char* s2, int32_t n, uint32_t a, int add) {
+  for (int32_t i = 0; i < n; i++) {
+    int32_t p = s1[i], q = s2[i];
+    if (add) {
+      uint32_t v = (uint32_t)p + ((uint32_t)q * a >> 8);
+      d[i] = (unsigned char)(v > 255 ? 255 : v);
+    } else {
+      d[i] = (unsigned char)((uint32_t)(p * 256 + (q - p) * (int32_t)a) >> 8);
+    }
+  }
+}
+
+template <typename Step>
+void RunByteStream(const BlendJob* job, int32_t chunk, Step step) {
+  int32_t n = job->width * 3, body = n / chunk * chunk;
+  int add = (job->flags & kBlendAdd) != 0;
+  for (int32_t y = 0; y < job->height; y++) {
+    unsigned char* d = job->dst + (ptrdiff_t)y * job->dstPitch;
+    const unsigned char* s1 = job->src1 + (ptrdiff_t)y * job->src1Pitch;
+    const unsigned char* s2 = job->src2 + (ptrdiff_t)y * job->src2Pitch;
+    for (int32_t i = 0; i < body; i += chunk) step(d + i, s1 + i, s2 + i);
+    BlendBytes(d + body, s1 + body, s2 + body, n - body, job->alpha, add);
+  }
 }
 
 // The 16-bit vector bodies keep channel values and products in 16-bit lanes: channels of at most 8 bits.
@@ -159,6 +192,23 @@ inline __m128i Mix16(__m128i a, __m128i b, __m128i w) {
 }  // namespace
 
 void BlendSurfaces32Sse2(const BlendJob* job) {
+  if (ByteStream24(job)) {
+    const __m128i w = _mm_set1_epi16((short)job->alpha), zero = _mm_setzero_si128();
+    const int add = (job->flags & kBlendAdd) != 0;
+    RunByteStream(job, 16, [&](unsigned char* d, const unsigned char* s1, const unsigned char* s2) {
+      __m128i p1 = _mm_loadu_si128((const __m128i*)s1), p2 = _mm_loadu_si128((const __m128i*)s2), out;
+      if (add) {
+        __m128i tl = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p2, zero), w), 8);
+        __m128i th = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p2, zero), w), 8);
+        out = _mm_adds_epu8(p1, _mm_packus_epi16(tl, th));
+      } else {
+        out = _mm_packus_epi16(Mix16(_mm_unpacklo_epi8(p1, zero), _mm_unpacklo_epi8(p2, zero), w),
+                               Mix16(_mm_unpackhi_epi8(p1, zero), _mm_unpackhi_epi8(p2, zero), w));
+      }
+      _mm_storeu_si128((__m128i*)d, out);
+    });
+    return;
+  }
   if (!ByteChannels32(job)) {
     BlendSurfaces32(job);
     return;
@@ -277,6 +327,24 @@ __attribute__((target("avx2"))) inline __m256i Weights16Avx2(__m128i m16) {
 }  // namespace
 
 __attribute__((target("avx2"))) void BlendSurfaces32Avx2(const BlendJob* job) {
+  if (ByteStream24(job)) {
+    const __m256i w = _mm256_set1_epi16((short)job->alpha), zero = _mm256_setzero_si256();
+    const int add = (job->flags & kBlendAdd) != 0;
+    RunByteStream(job, 32, [&](unsigned char* d, const unsigned char* s1, const unsigned char* s2)
+                               __attribute__((target("avx2"))) {
+      __m256i p1 = _mm256_loadu_si256((const __m256i*)s1), p2 = _mm256_loadu_si256((const __m256i*)s2), out;
+      if (add) {
+        __m256i tl = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p2, zero), w), 8);
+        __m256i th = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p2, zero), w), 8);
+        out = _mm256_adds_epu8(p1, _mm256_packus_epi16(tl, th));
+      } else {
+        out = _mm256_packus_epi16(Mix16Avx2(_mm256_unpacklo_epi8(p1, zero), _mm256_unpacklo_epi8(p2, zero), w),
+                                  Mix16Avx2(_mm256_unpackhi_epi8(p1, zero), _mm256_unpackhi_epi8(p2, zero), w));
+      }
+      _mm256_storeu_si256((__m256i*)d, out);
+    });
+    return;
+  }
   if (!ByteChannels32(job)) {
     BlendSurfaces32(job);
     return;

@@ -61,9 +61,11 @@ void ClearSlotRecords();
 void ReleaseSlotSurfaces();
 
 // Gives slot 0..1023 a surface of width x height in the display's format. A surface of that size already
-// there is kept with its contents and key; otherwise a new black one with colour key 0 replaces it, the size
-// record is written, and a source record naming a picture of another size is emptied. 0 when there is no
-// display, the slot number or size is bad, or the surface cannot be made.
+// there is kept with its contents, key and records. Otherwise a new black one with colour key 0 takes the
+// slot and the size record is written; when it replaces a surface of another size, the source record's
+// names are emptied (the recorded picture belonged to the old surface), while a slot without a surface (the
+// display's re-creation) keeps its source to be reloaded. 0 when there is no display, the slot number or
+// size is bad, or the surface cannot be made.
 int CreateSlotSurface(SlotId slot, int32_t width, int32_t height);
 
 // Frees the slot's surface, clears its in-use flag and empties its source file name. Nothing happens for
