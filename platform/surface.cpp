@@ -1,5 +1,6 @@
 #include "platform/surface.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,7 +30,7 @@ PlatformSurface* PlatformCreateSurface(int32_t width, int32_t height, uint32_t d
   // cache lines.
   // Successive surfaces also start at different offsets within a page: pictures read and written together
   // would otherwise meet on the same cache sets and confuse loads with earlier stores to other surfaces.
-  static uint32_t stagger = 0;
+  static std::atomic<uint32_t> stagger{0};
   size_t offset = (size_t)(stagger++ % 16) * 256;
   size_t bytes = ((size_t)pitch * (size_t)height + 63) / 64 * 64;
   s->block = aligned_alloc(64, bytes + offset);
