@@ -5,8 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <random>
 #include <string>
@@ -122,6 +126,7 @@ void RunUpload(benchmark::State& st, void (*body)(const PlanarRows*), uint32_t d
 }
 
 struct Recorder : benchmark::ConsoleReporter {
+  explicit Recorder(OutputOptions o) : ConsoleReporter(o) {}
   std::map<std::string, double> ns;
   // The fastest repetition of each benchmark: the machine is shared, and interference only adds time.
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -197,9 +202,47 @@ int main(int argc, char** argv) {
   }
   int n = (int)args.size();
   benchmark::Initialize(&n, args.data());
-  Recorder rec;
+  Recorder rec(isatty(1) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&rec);
   benchmark::Shutdown();
+
+  // The pixman comparisons once more, interleaved call by call, so that both sides meet the same load on a
+  // shared machine: the ratio of the median times.
+  struct Pair {
+    const char* what;
+    void (*ours)();
+    void (*theirs)();
+  } pairs[] = {
+      {"one alpha against pixman OVER (solid mask), interleaved:",
+       [] { BlendSurfaces(0, 0, 1, 0, 0, 0, 0, 0, 0, W, H, kAlpha, nullptr, 0); },
+       [] { pixman_image_composite32(PIXMAN_OP_OVER, pmSrc, pmSolid, pmDst, 0, 0, 0, 0, 0, 0, W, H); }},
+      {"8-bit mask against pixman OVER (a8 mask), interleaved:",
+       [] { BlendSurfaces(0, 0, 1, 0, 0, 0, 0, 0, 0, W, H, 0, maskBytes.data(), kBlendMask); },
+       [] { pixman_image_composite32(PIXMAN_OP_OVER, pmSrc, pmMask, pmDst, 0, 0, 0, 0, 0, 0, W, H); }},
+      {"additive against pixman ADD, interleaved:",
+       [] { BlendSurfaces(0, 0, 1, 0, 0, 0, 0, 0, 0, W, H, 256, nullptr, kBlendAdd); },
+       [] { pixman_image_composite32(PIXMAN_OP_ADD, pmSrcA, nullptr, pmDstA, 0, 0, 0, 0, 0, 0, W, H); }},
+  };
+  std::vector<std::string> pairedLines;
+  for (const Pair& p : pairs) {
+    std::vector<double> a, b;
+    for (int i = 0; i < 10; i++) p.ours(), p.theirs();
+    for (int i = 0; i < 301; i++) {
+      auto t0 = std::chrono::steady_clock::now();
+      p.ours();
+      auto t1 = std::chrono::steady_clock::now();
+      p.theirs();
+      auto t2 = std::chrono::steady_clock::now();
+      a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    char line[200];
+    snprintf(line, sizeof line, "ratio %-56s %.0f us / %.0f us = %.2f", p.what, a[a.size() / 2], b[b.size() / 2],
+             a[a.size() / 2] / b[b.size() / 2]);
+    pairedLines.push_back(line);
+  }
 
   auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
     if (rec.ns.count(a) && rec.ns.count(b) && rec.ns[b] > 0)
@@ -221,5 +264,6 @@ int main(int argc, char** argv) {
     std::string base = "upload" + std::to_string(depth) + "/";
     ratio(("upload vector against plain, " + std::to_string(depth) + " bits:").c_str(), base + "vector", base + "plain");
   }
+  for (const std::string& l : pairedLines) printf("%s\n", l.c_str());
   return 0;
 }
