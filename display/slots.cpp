@@ -119,6 +119,8 @@ static void ConvertPlanarRowsSse2(const PlanarRows* job) {
   const __m128i mB = sixteen ? _mm_set1_epi16((short)(f->BMask & 0xFFFF)) : _mm_set1_epi32((int)f->BMask);
   const __m128i mG = sixteen ? _mm_set1_epi16((short)(f->GMask & 0xFFFF)) : _mm_set1_epi32((int)f->GMask);
   const __m128i mR = sixteen ? _mm_set1_epi16((short)(f->RMask & 0xFFFF)) : _mm_set1_epi32((int)f->RMask);
+  const int standard = !sixteen && f->RMask == 0xFF0000 && f->GMask == 0xFF00 && f->BMask == 0xFF &&
+                       f->RLost == 0 && f->GLost == 0 && f->BLost == 0;
   int32_t step = sixteen ? 8 : 16;
   int32_t bpp = sixteen ? 2 : 4;
   int32_t body = job->width / step * step;
@@ -136,6 +138,20 @@ static void ConvertPlanarRowsSse2(const PlanarRows* job) {
         out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi16(_mm_srl_epi16(vg, lostG), shG), mG));
         out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi16(_mm_srl_epi16(vr, lostR), shR), mR));
         _mm_storeu_si128((__m128i*)(d + (size_t)x * 2), out);
+      }
+    } else if (standard) {
+      // Blue, green, red, 0 in memory: the planes interleave byte by byte.
+      for (int32_t x = 0; x < body; x += 16) {
+        __m128i vb = _mm_loadu_si128((const __m128i*)(b + x));
+        __m128i vg = _mm_loadu_si128((const __m128i*)(g + x));
+        __m128i vr = _mm_loadu_si128((const __m128i*)(r + x));
+        __m128i bgLo = _mm_unpacklo_epi8(vb, vg), bgHi = _mm_unpackhi_epi8(vb, vg);
+        __m128i r0Lo = _mm_unpacklo_epi8(vr, zero), r0Hi = _mm_unpackhi_epi8(vr, zero);
+        unsigned char* o = d + (size_t)x * 4;
+        _mm_storeu_si128((__m128i*)o, _mm_unpacklo_epi16(bgLo, r0Lo));
+        _mm_storeu_si128((__m128i*)(o + 16), _mm_unpackhi_epi16(bgLo, r0Lo));
+        _mm_storeu_si128((__m128i*)(o + 32), _mm_unpacklo_epi16(bgHi, r0Hi));
+        _mm_storeu_si128((__m128i*)(o + 48), _mm_unpackhi_epi16(bgHi, r0Hi));
       }
     } else {
       for (int32_t x = 0; x < body; x += 16) {

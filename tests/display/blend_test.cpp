@@ -300,7 +300,7 @@ TEST(BlendBodies, VectorEqualsPlain) {
   bodies32.push_back({"Avx2", BlendSurfaces32Avx2, CpuHasAvx2() != 0});
 #endif
   std::mt19937 rng(12345);
-  for (const TestFormat& f : kTestFormats) {
+  for (const TestFormat& f : AllTestFormats()) {
     SetUpDisplay(f, 1);
     PixelFormat fmt = DisplayPixelFormat;
     int32_t bpp = PlatformBytesPerPixel(f.depth);

@@ -25,6 +25,21 @@ inline const TestFormat kTestFormats[] = {
     {"32", 32, 0xFF0000, 0x00FF00, 0x0000FF},
 };
 
+// Other channel orders, for the bodies' general paths.
+inline const TestFormat kOtherFormats[] = {
+    {"32bgr", 32, 0x0000FF, 0x00FF00, 0xFF0000},
+    {"32high", 32, 0xFF000000, 0x00FF0000, 0x0000FF00},
+    {"565bgr", 16, 0x001F, 0x07E0, 0xF800},
+    {"24bgr", 24, 0x0000FF, 0x00FF00, 0xFF0000},
+};
+
+// Every format the body comparisons run at.
+inline std::vector<TestFormat> AllTestFormats() {
+  std::vector<TestFormat> v(std::begin(kTestFormats), std::end(kTestFormats));
+  v.insert(v.end(), std::begin(kOtherFormats), std::end(kOtherFormats));
+  return v;
+}
+
 inline const uint8_t kPadByte = 0xA5;
 inline const int32_t kPad = 12;  // extra bytes after each surface row
 

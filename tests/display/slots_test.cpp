@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, SlotsTest, ::testing::Combine(::testing::Range(
 // start offsets and guard bytes around the destination.
 TEST(PlanarConversion, VectorEqualsPlain) {
   std::mt19937 rng(99);
-  for (const TestFormat& f : kTestFormats) {
+  for (const TestFormat& f : AllTestFormats()) {
     SetUpDisplay(f, 1);
     int32_t bpp = PlatformBytesPerPixel(f.depth);
     for (int iter = 0; iter < 300; iter++) {
