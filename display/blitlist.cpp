@@ -69,6 +69,8 @@ void RunBltFastList(const BlitCommand* list) {
   }
 }
 
+// The copies are point-sampled by the surface layer's scaled copy; the key bit asks it to leave out the
+// source's key pixels.
 void RunStretchBltList(const StretchCommand* list) {
   for (const StretchCommand* c = list; c->destination != kSlotListEnd; c++) {
     Clipped k;
