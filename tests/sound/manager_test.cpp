@@ -94,7 +94,7 @@ TEST_F(ManagerTest, CrossFadeOfNoLengthStopsTheOldTrack) {
   EXPECT_EQ(Slot(21), nullptr);
   ASSERT_NE(Slot(20), nullptr);
   EXPECT_EQ(Slot(20)->fadeDirection.load(), 0);
-  ASSERT_TRUE(WaitFor([&] { return Slot(20)->buffer != nullptr && Slot(20)->passes.load() > 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Slot(20)->state.load() == CHANNEL_PLAYING; }));
   WaitPasses(Slot(20));
   EXPECT_EQ(PlatformAudioGetVolume(Slot(20)->buffer), 0) << "at its level, not silent";
 }
