@@ -21,7 +21,8 @@ struct PlatformAudioBuffer {
   uint64_t step;           // source frames per output frame, 32.32 fixed point
   uint32_t frac;           // mixer only: position between the cursor's frame and the next
   std::atomic<uint32_t> cursor;     // bytes; written by the mixer only
-  std::atomic<uint32_t> published;  // bumped by each unlock (release), read by the mixer (acquire)
+  uint32_t lockFrame;      // the locked region in frames (under audio.lock): the mixer never reads it
+  uint32_t lockFrames;     // 0 when not locked
   std::atomic<int> playing;
   std::atomic<int> looping;
   std::atomic<int32_t> attenuation;
@@ -56,10 +57,30 @@ static inline int16_t SampleAt(const PlatformAudioBuffer* b, uint32_t frame, int
 
 // Adds `frames` output frames of one buffer into acc (stereo int32) and advances its cursor.
 static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audible) {
-  (void)b->published.load(std::memory_order_acquire);
   uint32_t frame = b->cursor.load(std::memory_order_relaxed) / b->blockAlign;
   int looping = b->looping.load(std::memory_order_relaxed);
   int32_t gain = audible ? b->gainQ16.load(std::memory_order_relaxed) : 0;
+  if (b->lockFrames) {
+    // The writer is behind: the frames this mix would read (and the one after, for interpolation) are
+    // locked. They are not touched; the buffer is silent for this mix and its cursor moves on.
+    uint64_t need = (((uint64_t)frames * b->step + b->frac) >> 32) + 2;
+    uint32_t n = b->frames;
+    uint32_t ahead = (b->lockFrame + n - frame) % n;   // from the cursor to the lock's start
+    uint32_t behind = (frame + n - b->lockFrame) % n;  // from the lock's start to the cursor
+    if (need >= n || ahead < need || behind < b->lockFrames) gain = -1;
+  }
+  if (gain < 0) {
+    uint64_t pos = (uint64_t)frames * b->step + b->frac;
+    b->frac = (uint32_t)pos;
+    uint64_t moved = frame + (pos >> 32);
+    if (moved >= b->frames && !looping) {
+      b->frac = 0;
+      b->playing.store(0, std::memory_order_relaxed);
+      moved = 0;
+    }
+    b->cursor.store((uint32_t)(moved % b->frames) * b->blockAlign, std::memory_order_release);
+    return;
+  }
   int i = 0;
   if (b->step == (1ull << 32) && b->channels == 2) {
     // Same format as the output: take frames as they stand.
@@ -222,7 +243,8 @@ PlatformAudioBuffer* PlatformAudioCreateBuffer(uint32_t bytes, int rate, int cha
   b->step = ((uint64_t)rate << 32) / OUTPUT_RATE;
   b->frac = 0;
   b->cursor.store(0);
-  b->published.store(0);
+  b->lockFrame = 0;
+  b->lockFrames = 0;
   b->playing.store(0);
   b->looping.store(0);
   b->attenuation.store(0);
@@ -254,6 +276,11 @@ int PlatformAudioLock(PlatformAudioBuffer* buffer, uint32_t offset, uint32_t byt
   offset -= offset % buffer->blockAlign;
   uint32_t first = buffer->bytes - offset;
   if (first > bytes) first = bytes;
+  {
+    std::lock_guard<std::mutex> g(audio.lock);
+    buffer->lockFrame = offset / buffer->blockAlign;
+    buffer->lockFrames = (bytes + buffer->blockAlign - 1) / buffer->blockAlign;
+  }
   *part1 = buffer->data + offset;
   *bytes1 = first;
   if (bytes > first) {
@@ -267,7 +294,9 @@ int PlatformAudioLock(PlatformAudioBuffer* buffer, uint32_t offset, uint32_t byt
 }
 
 void PlatformAudioUnlock(PlatformAudioBuffer* buffer) {
-  if (buffer) buffer->published.fetch_add(1, std::memory_order_release);
+  if (!buffer) return;
+  std::lock_guard<std::mutex> g(audio.lock);
+  buffer->lockFrames = 0;
 }
 
 uint32_t PlatformAudioGetPlayCursor(PlatformAudioBuffer* buffer) {

@@ -44,11 +44,13 @@ void PlatformAudioDestroyBuffer(PlatformAudioBuffer* buffer);
 
 // Locks `bytes` at byte `offset` (both taken modulo whole frames of the ring, at most the ring's size):
 // part 1 runs from the offset towards the ring's end, part 2 (null, 0 when not needed) from the ring's start.
-// Returns 1, or 0 when the arguments do not fit. Every successful lock is followed by one unlock.
+// Returns 1, or 0 when the arguments do not fit. Every successful lock is followed by one unlock. Until then
+// the mixer does not read the locked bytes: should the cursor reach them (the writer fell a whole ring
+// behind), the buffer is silent for that mix and its cursor moves on.
 int PlatformAudioLock(PlatformAudioBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
                       void** part2, uint32_t* bytes2);
 
-// Publishes what was written since the lock to the mixer.
+// Hands what was written since the lock to the mixer.
 void PlatformAudioUnlock(PlatformAudioBuffer* buffer);
 
 // The play cursor in bytes.

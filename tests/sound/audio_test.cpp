@@ -206,3 +206,24 @@ TEST(AudioOutputTest, DiskDriverWritesTheMix) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mix that would read locked bytes leaves them alone: silence for that buffer, the cursor moving on.
+TEST_F(AudioTest, MixerSkipsALockedRegion) {
+  PlatformAudioBuffer* b = PlatformAudioCreateBuffer(40, 44100, 2, 0);  // 10 frames
+  std::vector<int16_t> s(20, 7);
+  Write(b, 0, s);
+  PlatformAudioPlay(b, 1);
+  void *p1, *p2;
+  uint32_t n1, n2;
+  ASSERT_TRUE(PlatformAudioLock(b, 24, 8, &p1, &n1, &p2, &n2));  // frames 6 and 7
+  EXPECT_EQ(Mix(4), std::vector<int16_t>(8, 7)) << "frames 0..3 are not locked";
+  EXPECT_EQ(Mix(3), std::vector<int16_t>(6, 0)) << "frames 4..6 reach the lock";
+  EXPECT_EQ(PlatformAudioGetPlayCursor(b), 28u);
+  PlatformAudioUnlock(b);
+  EXPECT_EQ(Mix(3), std::vector<int16_t>(6, 7));
+  PlatformAudioDestroyBuffer(b);
+}
+
+}  // namespace
