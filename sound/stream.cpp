@@ -363,7 +363,14 @@ static void StreamThreadProc(StreamChannel* ch) {
 void CreateStreamChannel(StreamChannel* ch, const char* folder, const char* entryName, uint32_t globalFocus,
                          const char* archive, int32_t volume, int32_t loopCount, int fadeIn, uint32_t fadeLength,
                          int startThread) {
-  OpenStreamArchiveEntry(&ch->entry, entryName, archive, folder);
+  ArchiveEntry entry;
+  OpenStreamArchiveEntry(&entry, entryName, archive, folder);
+  StartStreamChannel(ch, entry, globalFocus, volume, loopCount, fadeIn, fadeLength, startThread);
+}
+
+void StartStreamChannel(StreamChannel* ch, ArchiveEntry entry, uint32_t globalFocus, int32_t volume,
+                        int32_t loopCount, int fadeIn, uint32_t fadeLength, int startThread) {
+  ch->entry = entry;
   ch->state.store(CHANNEL_STARTING, std::memory_order_relaxed);
   ch->stopRequest.store(0, std::memory_order_relaxed);
   ch->finished.store(0, std::memory_order_relaxed);

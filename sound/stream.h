@@ -95,6 +95,10 @@ void CreateStreamChannel(StreamChannel* ch, const char* folder, const char* entr
                          const char* archive, int32_t volume, int32_t loopCount, int fadeIn, uint32_t fadeLength,
                          int startThread = 1);
 
+// As CreateStreamChannel with the entry already open (a null stream gives state 4); the channel owns it.
+void StartStreamChannel(StreamChannel* ch, ArchiveEntry entry, uint32_t globalFocus, int32_t volume,
+                        int32_t loopCount, int fadeIn, uint32_t fadeLength, int startThread = 1);
+
 // Stops the thread (waking it at once), waits for it and frees the buffer, decoder and entry. The caller
 // frees the record.
 void DestroyStreamChannel(StreamChannel* ch);
