@@ -8,6 +8,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize")  // the mixing loops; clang vectorises them at -O2 already
+#endif
+
 enum { OUTPUT_RATE = 44100 };
 
 struct PlatformAudioBuffer {
@@ -87,21 +91,14 @@ static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audi
     while (i < frames) {
       uint32_t run = b->frames - frame;
       if ((uint32_t)(frames - i) < run) run = (uint32_t)(frames - i);
-      const uint8_t* src = b->data + (size_t)frame * 4;
+      const int16_t* src = (const int16_t*)(b->data + (size_t)frame * 4);
+      int32_t* dst = acc + 2 * i;
+      uint32_t samples = 2 * run;
       if (gain == 65536) {
-        for (uint32_t k = 0; k < run; k++) {
-          int16_t s[2];
-          memcpy(s, src + k * 4, 4);
-          acc[2 * (i + k)] += s[0];
-          acc[2 * (i + k) + 1] += s[1];
-        }
+        for (uint32_t k = 0; k < samples; k++) dst[k] += src[k];
       } else if (gain != 0) {
-        for (uint32_t k = 0; k < run; k++) {
-          int16_t s[2];
-          memcpy(s, src + k * 4, 4);
-          acc[2 * (i + k)] += (int32_t)(((int64_t)s[0] * gain) >> 16);
-          acc[2 * (i + k) + 1] += (int32_t)(((int64_t)s[1] * gain) >> 16);
-        }
+        // |sample × gain| < 2^31 for gains up to unity.
+        for (uint32_t k = 0; k < samples; k++) dst[k] += (src[k] * gain) >> 16;
       }
       i += (int)run;
       frame += run;

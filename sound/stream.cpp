@@ -10,6 +10,10 @@
 #include "platform/clock.h"
 #include "sound/sound.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize")  // the sample conversion; clang vectorises it at -O2 already
+#endif
+
 // Reads the next block of the entry into the sync layer, never beyond the entry's end. Returns the bytes read.
 static long ReadEntryBlock(StreamChannel* ch) {
   uint64_t left = ch->entry.size > ch->entryRead ? ch->entry.size - ch->entryRead : 0;
@@ -133,6 +137,7 @@ int OpenOggStream(StreamChannel* ch, int reopen) {
     PlatformAudioSetVolume(ch->buffer, VolumeToAttenuation(ch->currentVolume));
   }
   ch->firstFill = 1;
+  ch->silenced = 0;
   ch->chunkReady = 0;
   ch->chunkBytes = 0;
   ch->total = 0;
@@ -140,12 +145,12 @@ int OpenOggStream(StreamChannel* ch, int reopen) {
   return 1;
 }
 
+// × 32767, bounded, truncated towards zero; written without branches so that the loops vectorise.
 static inline int16_t ToSample(float f) {
   float v = f * 32767.f;
-  if (v >= 32767.f) return 32767;
-  if (v <= -32768.f) return -32768;
-  if (v != v) return 0;
-  return (int16_t)v;  // truncates towards zero
+  v = v < -32768.f ? -32768.f : v;
+  v = v > 32767.f ? 32767.f : v;
+  return (int16_t)(int32_t)v;
 }
 
 // Moves decoded PCM out of the synthesis state into the staging buffer, up to the chunk cap. Returns 1 when
@@ -214,12 +219,12 @@ int DecodeOggChunk(StreamChannel* ch) {
   return result;
 }
 
-// Writes `bytes` of `src` (or silence when src is null) at the write position. 1 when the lock succeeded.
-static int WriteRing(StreamChannel* ch, const uint8_t* src, uint32_t bytes) {
+// Writes `bytes` of `src` (or silence when src is null) at `at`. 1 when the lock succeeded.
+static int WriteRing(StreamChannel* ch, uint32_t at, const uint8_t* src, uint32_t bytes) {
   if (bytes == 0) return 1;
   void *p1, *p2;
   uint32_t n1, n2;
-  if (!PlatformAudioLock(ch->buffer, ch->writePosition, bytes, &p1, &n1, &p2, &n2)) return 0;
+  if (!PlatformAudioLock(ch->buffer, at, bytes, &p1, &n1, &p2, &n2)) return 0;
   if (src) {
     memcpy(p1, src, n1);
     if (p2) memcpy(p2, src + n1, n2);
@@ -244,7 +249,7 @@ int FillSoundBuffer(StreamChannel* ch) {
       ch->chunkReady = 0;
       return 1;
     }
-    if (WriteRing(ch, ch->staging, ch->chunkBytes)) {
+    if (WriteRing(ch, w, ch->staging, ch->chunkBytes)) {
       if (ch->firstFill) {
         PlatformAudioPlay(ch->buffer, 1);
         ch->firstFill = 0;
@@ -259,7 +264,16 @@ int FillSoundBuffer(StreamChannel* ch) {
     return 1;
   }
   if (state != CHANNEL_DRAINING || ch->chunkReady || freeSpace <= ch->chunkBytes) return 1;
-  WriteRing(ch, nullptr, freeSpace);
+  // The free space becomes silence. Of it, only what the cursor played since the last pass can hold
+  // anything but silence: the rest was silenced before and nothing has written there since.
+  if (!ch->silenced) {
+    WriteRing(ch, w, nullptr, freeSpace);
+    ch->silenced = 1;
+  } else {
+    uint32_t from = ch->silentEnd;
+    WriteRing(ch, from, nullptr, cursor >= from ? cursor - from : bytes - from + cursor);
+  }
+  ch->silentEnd = cursor;
   ch->chunkBytes = (uint32_t)(ch->channels * 44100 / 16);
   ch->chunkBytes -= ch->chunkBytes % ch->blockAlign;
   if (!ch->finished.load(std::memory_order_relaxed)) {

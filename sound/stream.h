@@ -67,6 +67,8 @@ struct StreamChannel {
   std::atomic<uint32_t> fadeStart{0};
   std::atomic<uint32_t> fadeLength{0};
   uint32_t lastPlayCursor = 0;
+  uint32_t silenced = 0;    // 1 once the drain has silenced the whole free space
+  uint32_t silentEnd = 0;   // the play cursor when the drain last silenced up to it
   int32_t samplesPerConversion = 0;
   uint32_t chunkBytes = 0;
   uint32_t chunkCap = 0;
