@@ -84,6 +84,15 @@ void ScriptStopVoice() {
 
 int ScriptSoundEffectWaiting() { return AnySoundEffectPlaying(); }
 
+void ScriptStopWaitedSoundEffects() {
+  if (!AnySoundEffectPlaying()) return;
+  for (int i = 0; i < 3; i++) {
+    if (!ScriptSoundEffects[i].wait) continue;
+    StopSound(Sound, i, 0);
+    ScriptSoundEffects[i].wait = 0;
+  }
+}
+
 int ScriptVoicePlaying() {
   return Sound ? IsChannelPlaying(Sound->device, SOUND_VOICE_SLOT + SOUND_SCRIPT_VOICE_CHANNEL) : 0;
 }

@@ -58,5 +58,8 @@ int ScriptPlayVoice(const char* name, int skipping);
 void ScriptStopVoice();
 // The interpreter's wait test for effects started with their wait flag (AnySoundEffectPlaying).
 int ScriptSoundEffectWaiting();
+// A confirming click while waited-for effects play: the channels of the effects with their wait flag are
+// destroyed and the flags cleared (the other effects play on).
+void ScriptStopWaitedSoundEffects();
 // The lip-sync end test: 1 while the script's voice (slot 13) plays; 0 also without a device.
 int ScriptVoicePlaying();

@@ -240,6 +240,16 @@ TEST_F(ManagerTest, ScriptEffectOpcodesAndTheWaitTest) {
   EXPECT_EQ(ScriptPlaySoundEffect(3, 0, 1, "blip", 0), 0);
 }
 
+TEST_F(ManagerTest, AClickEndsOnlyTheWaitedForEffects) {
+  ASSERT_EQ(ScriptPlaySoundEffect(0, 1, 1, "blip", 0), SCRIPT_SOUND_YIELD);
+  ASSERT_EQ(ScriptPlaySoundEffect(1, 1, 0, "blip", 0), 0);
+  ScriptStopWaitedSoundEffects();
+  EXPECT_EQ(Slot(0), nullptr);
+  EXPECT_EQ(ScriptSoundEffects[0].wait, 0u);
+  EXPECT_NE(Slot(1), nullptr);
+  EXPECT_FALSE(ScriptSoundEffectWaiting());
+}
+
 TEST_F(ManagerTest, ScriptVoiceOpcodes) {
   EXPECT_EQ(ScriptPlayVoice("v001", 0), SCRIPT_VOICE_PLAYING);
   EXPECT_TRUE(ScriptVoicePlaying());
