@@ -31,7 +31,7 @@ configure_build() {  # configure_build DIR [cmake args...]
 run_ctest() {  # run_ctest DIR [ctest args...]
   local dir=$1; shift
   local log; log=$(mktemp)
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" 2>&1 | tee "$log" | grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed'
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" 2>&1 | tee "$log" | grep -vE '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|Start +[0-9]+: )'
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   summary "$log"; rm -f "$log"
 }

@@ -30,3 +30,16 @@ struct SettingsRecord {
 };
 
 extern SettingsRecord Settings;
+
+// Reads every setting from key "software\<maker>\<product>" of the settings store. A value that is missing, or
+// larger than its field, leaves the field as it was; the three text fields end terminated. 0 when the key
+// cannot be opened (the record is then untouched).
+int LoadSettings(const char* maker, const char* product);
+
+// Writes the player's settings back to the key; the installation values (InstallType, InstallDir, InstallSrc)
+// are never written. 0 when the key cannot be opened (it is never created) or its file cannot be written.
+int SaveSettings(const char* maker, const char* product);
+
+// The message window's origin on the 800 x 600 frame: MsgPos, with x := 0 when the 800-wide window would pass
+// the right edge and y := 460 when the 140-high window would pass the bottom. Negative coordinates stay.
+void GetMessageWindowPos(int32_t* x, int32_t* y);

@@ -1,0 +1,606 @@
+#include "script/interpreter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/closerequest.h"
+#include "app/resources.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "script/records.h"
+#include "script/script.h"
+#include "script/variables.h"
+
+ScriptTimerRecord ScriptTimer;
+uint8_t PreviousOpcode;
+
+// Interpreter state that is not saved. Lifetime: the process; `halted` is cleared by the next successful load.
+static struct {
+  int halted;                  // a fatal script error stopped the script
+  uint32_t haltedLoad;         // ScriptLoadGeneration when it stopped
+  uint32_t instructionLimit;   // tests and fuzzing only; 0: none
+  // The last instruction that showed a box and stayed on its position (END, undefined opcode), so that
+  // waiting on a transition and running it again does not show the box a second time.
+  uint32_t repeatLoad;
+  uint32_t repeatPc;
+  int repeatValid;
+} s_run;
+
+// "[%s]" + "the end of the script was reached" / "an unknown instruction was found" (code page 932).
+static const char kEndReachedText[] =
+    "[%s]\x83X\x83N\x83\x8a\x83v\x83g\x82\xcc\x8f\x49\x92\x5b\x82\xc9\x92\x42\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+static const char kUnknownOpcodeText[] = "[%s]\x95s\x96\xbe\x82\xc8\x96\xbd\x97\xdf\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7";
+
+enum ScriptStep { STEP_GO_ON = 0, STEP_YIELD = 1, STEP_FATAL = 2 };
+
+struct ScriptRunContext {
+  int mouseInUse;
+  uint32_t now;
+};
+
+typedef int (*ScriptOpHandler)(const ScriptInstruction& ins, const ScriptRunContext& ctx);
+
+void SetScriptInstructionLimit(uint32_t limit) { s_run.instructionLimit = limit; }
+
+int ScriptHalted() { return s_run.halted && s_run.haltedLoad == ScriptLoadGeneration(); }
+
+void ReportScriptFileError(const char* name) {
+  ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), GetResourceString(RES_CANNOT_OPEN_FILE),
+                 name);
+  PostCloseMessage();
+  s_run.halted = 1;
+  s_run.haltedLoad = ScriptLoadGeneration();
+}
+
+void ReportMalformedScript(const char* why, uint32_t offset) {
+  char name[SCRIPT_NAME_FIELD + 4];
+  memcpy(name, ScriptPosition.name, SCRIPT_NAME_FIELD);
+  name[SCRIPT_NAME_FIELD - 1] = 0;
+  strcat(name, ".scr");
+  fprintf(stderr, "script %s: %s at offset %u\n", name, why, offset);
+  ReportScriptFileError(name);
+}
+
+static int RefuseScript(const char* why, uint32_t offset) {
+  ReportMalformedScript(why, offset);
+  return STEP_FATAL;
+}
+
+// Hooks into the stage: whether a transition runs (TransitionState), read by QUIT, END and undefined opcodes.
+static int TransitionRunning() { return 0; }
+
+// Hook into the mail screens: VAR changed variable 995, so the mail panel is shown while it is non-zero.
+static void SetMailPanelShown(int shown) { (void)shown; }
+
+void ClearScriptState() {
+  memset(ScriptVariables, 0, sizeof ScriptVariables);
+  memset(ReadTextBitmap, 0, sizeof ReadTextBitmap);
+  memset(&MessageState, 0, sizeof MessageState);
+  memset(&SkipState, 0, sizeof SkipState);
+  memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
+  memset(&ScriptTimer, 0, sizeof ScriptTimer);
+  memset(&ScriptCallStack, 0, sizeof ScriptCallStack);
+  PreviousOpcode = 0;
+}
+
+void UpdateScriptTimer(uint32_t now) {
+  // A signed wrapping difference: right across the clock's wrap, and a `now` read just before the timer
+  // was armed does not count as elapsed (durations are at most 25.5 s).
+  if (ScriptTimer.armed && (int32_t)(now - ScriptTimer.end) >= 0) {
+    ScriptTimer.armed = 0;
+    ScriptTimer.elapsed = 1;
+  }
+  if (ScriptTimer.elapsed) ScriptTimer.wait = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Decoding
+
+namespace {
+struct Reader {
+  const uint8_t* code;
+  uint32_t size;
+  uint32_t pos;
+  int Has(uint32_t n) const { return size - pos >= n; }
+  int U8(int32_t* v) {
+    if (!Has(1)) return 0;
+    *v = code[pos++];
+    return 1;
+  }
+  int I8(int32_t* v) {
+    if (!Has(1)) return 0;
+    *v = (int8_t)code[pos++];
+    return 1;
+  }
+  int U16(int32_t* v) {
+    if (!Has(2)) return 0;
+    *v = (uint16_t)(code[pos] | code[pos + 1] << 8);
+    pos += 2;
+    return 1;
+  }
+  int I16(int32_t* v) {
+    if (!Has(2)) return 0;
+    *v = (int16_t)(uint16_t)(code[pos] | code[pos + 1] << 8);
+    pos += 2;
+    return 1;
+  }
+  int I32(int32_t* v) {
+    if (!Has(4)) return 0;
+    *v = (int32_t)((uint32_t)code[pos] | (uint32_t)code[pos + 1] << 8 | (uint32_t)code[pos + 2] << 16 |
+                   (uint32_t)code[pos + 3] << 24);
+    pos += 4;
+    return 1;
+  }
+  // A NUL-terminated string of at most `limit` bytes; `why` tells a missing NUL from a long string.
+  int Str(uint16_t limit, const char** out, const char** why) {
+    uint32_t end = pos;
+    while (end < size && end - pos <= limit && code[end] != 0) end++;
+    if (end >= size) {
+      *why = "string without its terminator";
+      return 0;
+    }
+    if (code[end] != 0 || end - pos > limit) {
+      *why = "string longer than its field";
+      return 0;
+    }
+    *out = (const char*)code + pos;
+    pos = end + 1;
+    return 1;
+  }
+};
+}  // namespace
+
+static int ReadId(Reader* r, int32_t* v, const char** why) {
+  if (!r->I16(v)) return 0;
+  *v = (uint16_t)*v;
+  if (*v >= SCRIPT_READ_ID_LIMIT) {
+    *why = "message id of 4096 or more";
+    return 0;
+  }
+  return 1;
+}
+
+static int DecodeChoices(Reader* r, ScriptInstruction* out, const char** why) {
+  int32_t count, pad;
+  if (!r->I8(&count) || !r->U8(&pad)) return 0;
+  if (count < 1 || count > SCRIPT_MAX_CHOICES) {
+    *why = "choice count outside 1..4";
+    return 0;
+  }
+  for (int i = 0; i < count; i++) {
+    ScriptChoiceOption& o = out->choices[i];
+    memset(&o, 0, sizeof o);
+    int32_t id, type;
+    if (!ReadId(r, &id, why)) return 0;
+    o.readId = (uint16_t)id;
+    if (!r->Str(SCRIPT_TEXT_LIMIT, &o.text, why) || !r->U8(&type)) return 0;
+    o.actionType = (uint8_t)type;
+    int32_t a, b, c, d;
+    switch (type) {
+      case CHOICE_ACTION_VARIABLE:
+        if (!r->U8(&a) || !r->I16(&b) || !r->U8(&c) || !r->I16(&d) || !r->U8(&pad)) return 0;
+        o.kind = (uint8_t)a;
+        o.variable = (int16_t)b;
+        o.isVar = (uint8_t)c;
+        o.value = (int16_t)d;
+        break;
+      case CHOICE_ACTION_JUMP:
+        if (!r->I32(&a) || !r->U8(&pad)) return 0;
+        if (a < 0 || (uint32_t)a >= r->size) {
+          *why = "choice jump outside the script";
+          return 0;
+        }
+        o.target = a;
+        break;
+      case CHOICE_ACTION_SCENARIO:
+        if (!r->Str(SCRIPT_NAME_LIMIT, &o.scenario, why)) return 0;
+        break;
+      default:
+        *why = "choice action type other than 3, 6 or 7";
+        return 0;
+    }
+  }
+  out->choiceCount = count;
+  return 1;
+}
+
+int DecodeScriptInstruction(const uint8_t* code, uint32_t size, uint32_t pc, ScriptInstruction* out,
+                            const char** why) {
+  static const char* const kTruncated = "truncated operand";
+  memset(out, 0, sizeof *out);
+  *why = kTruncated;
+  if (pc >= size) {
+    *why = "the script runs past its end (no END)";
+    return 0;
+  }
+  const ScriptOpcodeInfo* info = FindScriptOpcode(code[pc]);
+  if (!info) {
+    *why = "undefined opcode";
+    return 0;
+  }
+  out->info = info;
+  out->start = pc;
+  Reader r{code, size, pc + 1};
+  int skipOperand = -1, targetOperand = -1;
+  for (int i = 0; i < SCRIPT_MAX_OPERANDS && info->operands[i].type != OPERAND_NONE; i++) {
+    int32_t* v = &out->arg[i];
+    int ok = 0;
+    switch (info->operands[i].type) {
+      case OPERAND_U8: ok = r.U8(v); break;
+      case OPERAND_PAD: ok = r.U8(v); *v = 0; break;
+      case OPERAND_I8: ok = r.I8(v); break;
+      case OPERAND_U16: ok = r.U16(v); break;
+      case OPERAND_I16: ok = r.I16(v); break;
+      case OPERAND_I32: ok = r.I32(v); break;
+      case OPERAND_VAR:
+        ok = r.I16(v);
+        if (ok && !ScriptVariableIndexOk(*v)) {
+          *why = "variable index outside 0..2999";
+          return 0;
+        }
+        break;
+      case OPERAND_READ_ID: ok = ReadId(&r, v, why); break;
+      case OPERAND_TARGET: ok = r.I32(v); targetOperand = i; break;
+      case OPERAND_SKIP: ok = r.I32(v); skipOperand = i; break;
+      case OPERAND_STRING: ok = r.Str(info->operands[i].limit, &out->text[i], why); break;
+      case OPERAND_CHOICES:
+        ok = DecodeChoices(&r, out, why);
+        *v = out->choiceCount;
+        break;
+    }
+    if (!ok) return 0;
+  }
+  out->length = r.pos - pc;
+  if (targetOperand >= 0) {
+    int32_t t = out->arg[targetOperand];
+    if (t < 0 || (uint32_t)t >= size) {
+      *why = "jump outside the script";
+      return 0;
+    }
+  }
+  if (skipOperand >= 0) {
+    int64_t t = (int64_t)r.pos + out->arg[skipOperand];
+    if (t < 0 || t >= (int64_t)size) {
+      *why = "skip outside the script";
+      return 0;
+    }
+  }
+  *why = nullptr;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Control flow. Each handler receives its decoded and checked instruction with pc already behind it (the
+// next instruction); a handler that jumps moves pc, one that repeats puts it back on `ins.start`. The result
+// says whether the loop goes on, yields, or stops on a fatal error that the handler has reported.
+
+static int OpIf(const ScriptInstruction& ins, const ScriptRunContext&) {
+  int flags = ins.arg[0];
+  int left = ScriptVariables[ins.arg[1]];
+  int right = ins.arg[2];
+  if (flags & 0x10) {
+    if (!ScriptVariableIndexOk(right)) return RefuseScript("variable index outside 0..2999", ins.start);
+    right = ScriptVariables[right];
+  }
+  int result;
+  switch (flags & 0x0f) {
+    case 1: result = left >= right; break;
+    case 2: result = left <= right; break;
+    case 3: result = left == right; break;
+    case 4: result = left != right; break;
+    case 5: result = left > right; break;
+    case 6: result = left < right; break;
+    default: return RefuseScript("IF comparison code outside 1..6", ins.start);
+  }
+  if (!result) ScriptPosition.pc = (uint32_t)((int64_t)ScriptPosition.pc + ins.arg[3]);
+  return STEP_GO_ON;
+}
+
+static int OpVar(const ScriptInstruction& ins, const ScriptRunContext&) {
+  int kind = ins.arg[0], dest = ins.arg[1], isVar = ins.arg[2], value = ins.arg[3];
+  if (kind < 0 || kind > 6) return STEP_GO_ON;
+  if (kind != 0 && isVar) {
+    if (!ScriptVariableIndexOk(value)) return RefuseScript("variable index outside 0..2999", ins.start);
+    value = ScriptVariables[value];
+  }
+  int16_t mailBefore = ScriptVariables[VAR_MAIL_PANEL];
+  int result = ApplyVariableOperation(kind, dest, value);
+  if (result == VAROP_BAD_INDEX) return RefuseScript("variable index outside 0..2999", ins.start);
+  if (result == VAROP_DONE && ScriptVariables[VAR_MAIL_PANEL] != mailBefore)
+    SetMailPanelShown(ScriptVariables[VAR_MAIL_PANEL] != 0);
+  return STEP_GO_ON;
+}
+
+static int OpQuit(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!TransitionRunning()) PostCloseMessage();
+  ScriptPosition.pc = ins.start;
+  return STEP_YIELD;
+}
+
+// Shows a box once for an instruction that stays on its position, however often it runs again.
+static void ShowRepeatingBox(const ScriptInstruction& ins, const char* format) {
+  if (s_run.repeatValid && s_run.repeatLoad == ScriptLoadGeneration() && s_run.repeatPc == ins.start) return;
+  ShowMessageBox(BOX_ICON_INFO, GetResourceString(RES_SCRIPT_ERROR), format, ScriptPosition.name);
+  s_run.repeatValid = 1;
+  s_run.repeatLoad = ScriptLoadGeneration();
+  s_run.repeatPc = ins.start;
+}
+
+static int OpEnd(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ShowRepeatingBox(ins, kEndReachedText);
+  if (!TransitionRunning()) PostCloseMessage();
+  ScriptPosition.pc = ins.start;
+  return STEP_YIELD;
+}
+
+static int OpWait(const ScriptInstruction&, const ScriptRunContext&) {
+  if (ScriptTimer.armed || ScriptTimer.elapsed) ScriptTimer.wait = 1;
+  return STEP_YIELD;
+}
+
+static int OpGoto(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ScriptPosition.pc = (uint32_t)ins.arg[0];
+  return STEP_GO_ON;
+}
+
+static int OpJump(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!LoadScript("RIO.ARC", ins.text[0])) {
+    ReportScriptFileError(ins.text[0]);
+    return STEP_FATAL;
+  }
+  return STEP_GO_ON;
+}
+
+static int OpCall(const ScriptInstruction& ins, const ScriptRunContext&) {
+  // pc is already behind the CALL: that is the return point.
+  if (!CallScript(ins.text[0])) {
+    ReportScriptFileError(ins.text[0]);
+    return STEP_FATAL;
+  }
+  return STEP_GO_ON;
+}
+
+static int OpReturn(const ScriptInstruction&, const ScriptRunContext&) {
+  // The box names the caller's script that could not be loaded, or the running one when no caller exists.
+  char name[SCRIPT_NAME_FIELD];
+  uint32_t depth = ScriptCallStack.depth;
+  memcpy(name, depth > 0 && depth <= SCRIPT_CALL_DEPTH ? ScriptCallStack.frames[depth - 1].name : ScriptPosition.name,
+         sizeof name);
+  name[SCRIPT_NAME_FIELD - 1] = 0;
+  if (!ReturnFromScript()) {
+    ReportScriptFileError(name);
+    return STEP_FATAL;
+  }
+  return STEP_GO_ON;
+}
+
+static int OpTimerStart(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ScriptTimer.armed = 1;
+  ScriptTimer.elapsed = 0;
+  ScriptTimer.start = PlatformTimeMs();
+  ScriptTimer.end = ScriptTimer.start + (uint32_t)ins.arg[0] * 100u;
+  return STEP_GO_ON;
+}
+
+static int OpTimerTest(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ScriptVariables[ins.arg[0]] = ScriptTimer.elapsed ? 1 : 0;
+  return STEP_GO_ON;
+}
+
+static int OpNop(const ScriptInstruction&, const ScriptRunContext&) { return STEP_GO_ON; }
+
+static int OpScenario(const ScriptInstruction& ins, const ScriptRunContext&) {
+  MessageState.scenario = (uint32_t)ins.arg[0];
+  return STEP_GO_ON;
+}
+
+static int OpSkipToVar(const ScriptInstruction&, const ScriptRunContext&) {
+  ScriptVariables[VAR_SKIPPING] = (MessageState.skip || MessageState.readSkip) ? 1 : 0;
+  return STEP_GO_ON;
+}
+
+static int OpSkipTest(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ScriptVariables[ins.arg[0]] = (MessageState.skip || MessageState.readSkip) ? 1 : 0;
+  return STEP_GO_ON;
+}
+
+// An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
+// and it yields as the table says.
+static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
+  switch (ins.info->yield) {
+    case YIELD_ALWAYS: return STEP_YIELD;
+    case YIELD_IF_WAIT: return ins.arg[ins.info->waitOperand] != 0 ? STEP_YIELD : STEP_GO_ON;
+    default: return STEP_GO_ON;
+  }
+}
+
+// The one place where each opcode's effect is attached. A null handler decodes and skips (OpDecodeOnly);
+// the comment names the records the effect writes.
+static const struct {
+  uint8_t code;
+  ScriptOpHandler handler;
+} kHandlers[] = {
+    {0x01, OpIf},
+    {0x02, nullptr},  // CHOICE: ChoiceBlock from ins.choices, cursor glide, choice window slide-in
+    {0x03, OpVar},
+    {0x04, OpQuit},
+    {0x05, OpWait},
+    {0x06, OpGoto},
+    {0x07, OpJump},
+    {0x08, nullptr},  // TEXT_STYLE: MessageState.style
+    {0x09, OpCall},
+    {0x0a, OpReturn},
+    {0x0b, OpTimerStart},
+    {0x0c, OpTimerTest},
+    {0x21, nullptr},  // BGM_PLAY: ScriptBgm, music channel
+    {0x22, nullptr},  // BGM_STOP
+    {0x23, nullptr},  // VOICE_PLAY: backlog voice, voice channel, LipSyncLink
+    {0x24, nullptr},  // VOICE_STOP
+    {0x25, nullptr},  // SE_PLAY: ScriptSoundEffect (no wait when the effect cannot play)
+    {0x26, nullptr},  // SE_STOP
+    {0x41, nullptr},  // MSG: MessageState, backlog, read-text flags, message window
+    {0x42, nullptr},  // MSG_NAMED
+    {0x43, nullptr},  // ANIM_LOAD: AnimationSlot, StageLayer
+    {0x44, nullptr},  // ANIM_PART_STOP
+    {0x45, nullptr},  // ANIM_PART_START (reads the clock afresh)
+    {0x46, nullptr},  // BG_LOAD: StageLayer 0
+    {0x47, nullptr},  // BG_SHOW
+    {0x48, nullptr},  // SPRITE_LOAD: StageLayer 1..3
+    {0x49, nullptr},  // SPRITE_SHOW
+    {0x4a, nullptr},  // TRANSITION: TransitionState
+    {0x4b, nullptr},  // SCROLL_SET
+    {0x4c, nullptr},  // SCROLL_START
+    {0x4d, nullptr},  // QUAKE: QuakeState (yields once in skip modes; with a count above 0 it waits)
+    {0x4e, nullptr},  // WEATHER: WeatherEffectState
+    {0x4f, nullptr},  // ANIM_PART_HIDE
+    {0x50, nullptr},  // REGION_LOAD: RegionMap
+    {0x51, nullptr},  // REGION_READ
+    {0x52, nullptr},  // REGION_CLEAR
+    {0x53, nullptr},  // OVERLAY_LOAD: OverlayImage
+    {0x54, nullptr},  // RULE_LOAD: RuleImage
+    {0x55, nullptr},  // RULE_FREE
+    {0x56, nullptr},  // OVERLAY_FREE
+    {0x57, nullptr},  // OVERLAY_MOVE
+    {0x58, nullptr},  // ANIM_IMAGE_POS
+    {0x59, nullptr},  // FIL_LOAD: the weather stencil
+    {0x60, nullptr},  // FIL_FREE
+    {0x61, nullptr},  // MOVIE
+    {0x62, nullptr},  // QUAKE_STOP
+    {0x63, nullptr},  // LAYER_BLEND
+    {0x64, nullptr},  // SPRITE_ZOOM
+    {0x65, nullptr},  // ZOOM_ORIGIN
+    {0x66, nullptr},  // ZOOM_SET
+    {0x67, nullptr},  // ZOOM_START
+    {0x68, nullptr},  // BG_ZOOM
+    {0x69, nullptr},  // ZOOM_ANCHOR
+    {0x70, nullptr},  // SCROLL_ZOOM_START
+    {0x71, nullptr},  // FACE_LOAD: FaceIconState
+    {0x72, nullptr},  // FACE_FREE
+    {0x73, nullptr},  // PICTURE_LOAD: PictureLayer
+    {0x74, nullptr},  // PICTURE_SHOW
+    {0x75, nullptr},  // PICTURE_RECT
+    {0x76, nullptr},  // PICTURE_MOVE
+    {0x77, nullptr},  // PICTURE_PAN
+    {0x78, nullptr},  // COLOUR_OVERLAY: ColourOverlay
+    {0x79, nullptr},  // COLOUR_OVERLAY_OFF
+    {0x81, nullptr},  // CURSOR_KIND
+    {0x82, nullptr},  // AUTO_ONCE: SkipState
+    {0x83, nullptr},  // LOAD_SCREEN (mouseInUse)
+    {0x84, nullptr},  // SAVE_SCREEN (mouseInUse)
+    {0x85, nullptr},  // SAVE_LOCK
+    {0x86, OpSkipToVar},
+    {0x87, OpSkipTest},
+    {0x88, OpNop},
+    {0x89, nullptr},  // BACKLOG_CLEAR: BacklogRing, SkipState
+    {0x8a, OpNop},
+    {0x8b, nullptr},  // CONFIG_SCREEN
+    {0x8c, OpScenario},
+    {0x8d, nullptr},  // MAIL_SHOW
+    {0x8e, nullptr},  // AUTOSAVE: AutosaveRequest
+    {0xb1, nullptr},  // ZOOM_CENTRE
+    {0xb2, nullptr},  // EFFECT_LOAD
+    {0xb3, nullptr},  // EFFECT_FREE
+    {0xb4, nullptr},  // EFFECT_START
+    {0xb5, nullptr},  // EFFECT_STOP
+    {0xb6, nullptr},  // APPEND: MessageState, backlog, read-text flags
+    {0xe0, nullptr},  // CHAPTER_TITLE: ChapterTitle
+    {0xe1, nullptr},  // OPEN_WEB_PAGE
+    {0xe2, nullptr},  // QUICK_LOAD
+    {0xe3, nullptr},  // QUICK_SAVE
+    {0xe4, nullptr},  // NOVEL_MODE: FullScreenTextState
+    {0xe5, nullptr},  // PAGE_CLEAR
+    {0xff, OpEnd},
+};
+
+static ScriptOpHandler HandlerFor(uint8_t code) {
+  struct Index {
+    ScriptOpHandler byCode[256] = {};
+    Index() {
+      for (int code = 0; code < 256; code++)
+        if (FindScriptOpcode((uint8_t)code)) byCode[code] = OpDecodeOnly;
+      for (const auto& h : kHandlers)
+        if (h.handler) byCode[h.code] = h.handler;
+    }
+  };
+  static const Index index;
+  return index.byCode[code];
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The loop
+
+// Every wait the script can be in, each tested on every call and in this order (a test may also tidy its own
+// records, as the sound effects' does). Tests of subsystems that are not here yet are named in place.
+static int InterpreterWaitStates() {
+  int wait = 0;
+  // a movie started with a waiting mode runs (MovieMode)
+  // a quake with a positive remaining count (QuakeState)
+  // a script sound effect started with its wait flag still plays (AnySoundEffectPlaying)
+  // an animation part has its wait flag (AnyAnimationWaiting)
+  // the mail image is shown
+  // layer zooms run
+  // the picture layer moves
+  // the mail image fades
+  // the picture layer pans
+  // the configuration screen, the save/load screen or the yes/no dialog is open (ScreenOpenFlags)
+  wait |= SkipState.autoOnce != 0;
+  wait |= ScriptTimer.wait != 0;
+  wait |= ChoiceBlock.active != 0;
+  // a transition runs (TransitionState)
+  // layer scrolls run
+  wait |= MessageState.pending != 0;
+  // the full-screen text page is on and a message-window fade runs
+  return wait;
+}
+
+int RunScript(int mouseInUse, uint32_t now) {
+  if (!ScriptPosition.buffer || ScriptHalted()) return 0;
+
+  // A skipped message releases itself once it is fully shown.
+  if ((MessageState.skip || MessageState.readSkip) && MessageState.pending && MessageState.fullyShown) {
+    MessageState.messageWaiting = 0;
+    MessageState.pending = 0;
+  }
+  // Lip-sync end (voice channel and animation part) is tested here once sound and animations exist.
+
+  if (InterpreterWaitStates()) return 1;
+
+  ScriptRunContext ctx{mouseInUse, now};
+  uint32_t executed = 0;
+  ScriptInstruction ins;
+  const char* why = nullptr;
+  for (;;) {
+    // IFs run ahead of the instruction they guard and never become PreviousOpcode.
+    for (;;) {
+      if (s_run.instructionLimit && executed >= s_run.instructionLimit) return 1;
+      uint32_t pc = ScriptPosition.pc;
+      if (pc >= ScriptPosition.size) return RefuseScript("the script runs past its end (no END)", pc), 0;
+      if (ScriptPosition.buffer[pc] != 0x01) break;
+      executed++;
+      if (!DecodeScriptInstruction(ScriptPosition.buffer, ScriptPosition.size, pc, &ins, &why))
+        return RefuseScript(why, pc), 0;
+      ScriptPosition.pc = pc + ins.length;
+      if (OpIf(ins, ctx) == STEP_FATAL) return 0;
+    }
+    executed++;
+    uint32_t pc = ScriptPosition.pc;
+    uint8_t code = ScriptPosition.buffer[pc];
+    int step;
+    if (!FindScriptOpcode(code)) {
+      memset(&ins, 0, sizeof ins);
+      ins.start = pc;
+      ShowRepeatingBox(ins, kUnknownOpcodeText);
+      if (!TransitionRunning()) PostCloseMessage();
+      step = STEP_YIELD;
+    } else {
+      if (!DecodeScriptInstruction(ScriptPosition.buffer, ScriptPosition.size, pc, &ins, &why))
+        return RefuseScript(why, pc), 0;
+      ScriptPosition.pc = pc + ins.length;
+      if (code != 0xff) s_run.repeatValid = 0;
+      step = HandlerFor(code)(ins, ctx);
+    }
+    PreviousOpcode = code;
+    if (step == STEP_FATAL) return 0;
+    if (step == STEP_YIELD) return 1;
+  }
+}

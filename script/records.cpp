@@ -1,0 +1,5 @@
+#include "script/records.h"
+
+MessageStateRecord MessageState;
+SkipStateRecord SkipState;
+ChoiceBlockRecord ChoiceBlock;

@@ -1,0 +1,141 @@
+#include "script/script.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/settings.h"
+#include "display/archive.h"
+#include "platform/files.h"
+#include "script/interpreter.h"
+#include "script/opcodes.h"
+#include "script/records.h"
+
+ScriptPositionRecord ScriptPosition;
+ScriptCallStackRecord ScriptCallStack;
+uint32_t SkippableScriptFlag;
+static uint32_t s_loadGeneration;
+
+uint32_t ScriptLoadGeneration() { return s_loadGeneration; }
+
+// The scripts a click or confirm cuts short (the logo sequence).
+static const char* const kClickSkippableScripts[] = {"brand"};
+
+// Scripts are small; anything past this is not a script and is refused before allocating.
+static const int64_t kScriptSizeLimit = 64 * 1024 * 1024;
+
+void DecodeScriptBytes(uint8_t* bytes, uint32_t size) {
+  for (uint32_t i = 0; i < size; i++) bytes[i] = (uint8_t)((bytes[i] >> 2) | (bytes[i] << 6));
+}
+
+void EncodeScriptBytes(uint8_t* bytes, uint32_t size) {
+  for (uint32_t i = 0; i < size; i++) bytes[i] = (uint8_t)((bytes[i] << 2) | (bytes[i] >> 6));
+}
+
+// Reads `size` bytes from `f` into a new block (at least one byte long); closes `f`. Null on failure.
+static uint8_t* ReadScriptStream(FILE* f, int64_t size) {
+  uint8_t* block = nullptr;
+  if (size >= 0 && size <= kScriptSizeLimit) block = (uint8_t*)malloc(size > 0 ? (size_t)size : 1);
+  if (block && size > 0 && fread(block, 1, (size_t)size, f) != (size_t)size) {
+    free(block);
+    block = nullptr;
+  }
+  fclose(f);
+  return block;
+}
+
+int LoadScript(const char* archive, const char* wanted) {
+  // The name may point into the running script, which is freed below: keep a copy.
+  if (!wanted || strlen(wanted) > SCRIPT_NAME_LIMIT || !PlatformIsPlainName(wanted)) return 0;
+  char name[SCRIPT_NAME_FIELD] = {};
+  memcpy(name, wanted, strlen(wanted));
+  std::string fileName = std::string(name) + ".scr";
+  if (!PlatformIsPlainName(fileName.c_str())) return 0;
+
+  int64_t size = -1;
+  FILE* f = PlatformOpenFile("", fileName.c_str(), "rb");
+  if (f) {
+    size = PlatformFileSize(f);
+  } else {
+    if (!archive || !archive[0]) return 0;
+    uint32_t entrySize = 0;
+    f = OpenArchiveEntry(1, fileName.c_str(), archive, &entrySize);
+    if (!f) return 0;
+    size = entrySize;
+  }
+  uint8_t* block = ReadScriptStream(f, size);
+  if (!block) return 0;
+  DecodeScriptBytes(block, (uint32_t)size);
+
+  // The new script is whole: only now does it replace the running one.
+  free(ScriptPosition.buffer);
+  ScriptPosition.buffer = block;
+  ScriptPosition.size = (uint32_t)size;
+  ScriptPosition.pc = 0;
+  s_loadGeneration++;
+  memcpy(ScriptPosition.name, name, sizeof name);
+
+  SkippableScriptFlag = 0;
+  for (const char* skippable : kClickSkippableScripts)
+    if (strcasecmp(name, skippable) == 0) SkippableScriptFlag = 1;
+  if (strcasecmp(name, "mainmenu") == 0) {
+    MessageState.skip = 0;
+    MessageState.readSkip = 0;
+    MessageState.clickInterrupted = 0;
+    MessageState.messageWaiting = 0;
+    MessageState.windowHidden = 0;
+  }
+  return 1;
+}
+
+int CallScript(const char* name) {
+  if (ScriptCallStack.depth >= SCRIPT_CALL_DEPTH) return 0;
+  ScriptCallFrame frame;
+  memset(&frame, 0, sizeof frame);
+  frame.offset = ScriptPosition.pc;
+  frame.scenario = MessageState.scenario;
+  memcpy(frame.name, ScriptPosition.name, sizeof frame.name);
+  frame.name[SCRIPT_NAME_FIELD - 1] = 0;
+  if (!LoadScript("RIO.ARC", name)) return 0;
+  ScriptCallStack.frames[ScriptCallStack.depth] = frame;
+  ScriptCallStack.depth++;
+  return 1;
+}
+
+int ReturnFromScript() {
+  if (ScriptCallStack.depth == 0 || ScriptCallStack.depth > SCRIPT_CALL_DEPTH) return 0;
+  ScriptCallStack.depth--;
+  const ScriptCallFrame& frame = ScriptCallStack.frames[ScriptCallStack.depth];
+  char name[SCRIPT_NAME_FIELD];
+  memcpy(name, frame.name, sizeof name);
+  name[SCRIPT_NAME_FIELD - 1] = 0;
+  if (!LoadScript("RIO.ARC", name)) return 0;
+  // A return point past the caller's end is caught by the next fetch as a script that runs off its end.
+  ScriptPosition.pc = frame.offset;
+  MessageState.scenario = frame.scenario;
+  return 1;
+}
+
+void AbortCalledScript() {
+  // The stage's part: a running transition is drawn once more and its last frame kept as the shown scene,
+  // the layers' scroll flag and the transition's active flag are cleared, and the animation parts' wait
+  // flags; the sound's part: the script's effect channels 0..2 and the voice channel are destroyed.
+  ScriptTimer.wait = 0;
+  if (ScriptCallStack.depth > 0 && !ReturnFromScript()) {
+    const ScriptCallFrame& frame = ScriptCallStack.frames[ScriptCallStack.depth];
+    char name[SCRIPT_NAME_FIELD];
+    memcpy(name, frame.name, sizeof name);
+    name[SCRIPT_NAME_FIELD - 1] = 0;
+    ReportScriptFileError(name);
+  }
+}
+
+void ReleaseScript() {
+  free(ScriptPosition.buffer);
+  memset(&ScriptPosition, 0, sizeof ScriptPosition);
+  memset(&ScriptCallStack, 0, sizeof ScriptCallStack);
+  SkippableScriptFlag = 0;
+}
