@@ -51,12 +51,11 @@ int ScriptPlaySoundEffect(int channel, uint8_t loop, uint8_t wait, const char* n
   memcpy(r->name, file, sizeof file);
   r->loop = loop != 0;
   if (Settings.Mute[1] || skipping) return 0;
-  int result = 0;
+  // An effect that cannot be played is not waited for.
   if (!PlayEffectOrVoice(Sound, channel, file, 0, (int32_t)Settings.Volume[1], loop != 0))
-    result |= SCRIPT_SOUND_FAILED;
+    return SCRIPT_SOUND_FAILED;
   r->wait = wait != 0;
-  if (r->wait) result |= SCRIPT_SOUND_YIELD;
-  return result;
+  return r->wait ? SCRIPT_SOUND_YIELD : 0;
 }
 
 void ScriptStopSoundEffect(int channel) {

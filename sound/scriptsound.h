@@ -48,7 +48,8 @@ int ScriptPlayBgm(uint8_t crossFade, uint16_t fadeMs, const char* name);
 // BGM_STOP (22): operands u8 fade, u16 fade ms.
 void ScriptStopBgm(uint8_t fade, uint16_t fadeMs);
 // SE_PLAY (25): operands i8 channel (0..2, others refused), u8 loop, u8 wait, name; `skipping` is skip or
-// read-skip. A bit set of SCRIPT_SOUND_FAILED and SCRIPT_SOUND_YIELD.
+// read-skip. 0 (go on), SCRIPT_SOUND_YIELD (started with its wait flag) or SCRIPT_SOUND_FAILED (go on after
+// the box); an effect that does not play (muted, skipping, missing, no device) never waits.
 int ScriptPlaySoundEffect(int channel, uint8_t loop, uint8_t wait, const char* name, int skipping);
 // SE_STOP (26): operand i8 channel.
 void ScriptStopSoundEffect(int channel);

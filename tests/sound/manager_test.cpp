@@ -209,12 +209,16 @@ TEST_F(ManagerTest, ScriptEffectOpcodesAndTheWaitTest) {
   EXPECT_EQ(ScriptPlaySoundEffect(0, 0, 1, "blip", 0), SCRIPT_SOUND_YIELD);
   EXPECT_STREQ(ScriptSoundEffects[0].name, "blip.ogg");
   EXPECT_EQ(ScriptSoundEffects[0].wait, 1u);
-  EXPECT_EQ(ScriptPlaySoundEffect(1, 1, 1, "gone", 0), SCRIPT_SOUND_FAILED | SCRIPT_SOUND_YIELD);
+  EXPECT_EQ(ScriptPlaySoundEffect(1, 1, 1, "gone", 0), SCRIPT_SOUND_FAILED) << "a missing effect is not waited for";
   EXPECT_EQ(ScriptSoundEffects[1].active, 1u);
   EXPECT_EQ(ScriptSoundEffects[1].loop, 1u);
+  EXPECT_EQ(ScriptSoundEffects[1].wait, 0u);
   EXPECT_EQ(ScriptPlaySoundEffect(2, 1, 0, "blip", 0), 0);
   EXPECT_TRUE(ScriptSoundEffectWaiting());
-  EXPECT_EQ(ScriptSoundEffects[1].wait, 0u) << "a missing effect releases its wait at once";
+  // A waited-for effect whose record outlived its channel (a loaded game) is released at the next test.
+  ScriptSoundEffects[1].wait = 1;
+  EXPECT_TRUE(ScriptSoundEffectWaiting());
+  EXPECT_EQ(ScriptSoundEffects[1].wait, 0u);
   EXPECT_EQ(ScriptSoundEffects[1].loop, 0u);
   EXPECT_EQ(ScriptSoundEffects[2].loop, 1u) << "records without wait are not looked at";
   // Mixing plays the effect on channel 0 to its end, which releases the wait.
