@@ -300,3 +300,46 @@ TEST(SoundDeviceTest, NoOutputMeansAFailedDeviceAndQuietCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole road on SDL's disk driver: the manager opens the device, a channel thread streams an effect, SDL's
+// thread mixes it into the file, and the channel reports its end.
+TEST(SoundDeviceTest, EffectThroughTheDiskDriver) {
+  TempDir dir;
+  memset(&Settings, 0, sizeof Settings);
+  Settings.InstallType = 2;
+  snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", dir.path.c_str());
+  OggToneSpec spec;
+  spec.rate = 22050;
+  spec.channels = 1;
+  spec.seconds = 0.3;
+  spec.amplitude = 0.8;
+  std::vector<unsigned char> tone;
+  std::string error;
+  ASSERT_TRUE(MakeOggVorbis(spec, &tone, &error)) << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "se.arc").c_str(), {{"tone.ogg", tone}}, &error)) << error;
+  std::string out = dir / "out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  Sound = CreateSoundManager(0);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_NE(Sound, nullptr);
+  ASSERT_EQ(Sound->error, 0);
+  EXPECT_TRUE(Sound->device->ownsOutput);
+  ASSERT_EQ(PlayEffectOrVoice(Sound, 4, "tone.ogg", 0, 1000, 0), 1);
+  EXPECT_TRUE(WaitFor([] { return !IsChannelPlaying(Sound->device, 4); }, 5000));
+  DeleteSoundManager(Sound);
+  EXPECT_FALSE(PlatformAudioIsOpen());
+  std::vector<unsigned char> raw = ReadBytes(out);
+  int loud = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    int16_t v;
+    memcpy(&v, &raw[i], 2);
+    loud += v > 20000 || v < -20000;
+  }
+  EXPECT_GT(loud, 1000) << raw.size() << " bytes written";
+}
+
+}  // namespace
