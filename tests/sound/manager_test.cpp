@@ -2,7 +2,12 @@
 #include <chrono>
 #include <thread>
 
+#include "app/closerequest.h"
+#include "script/interpreter.h"
+#include "script/records.h"
+#include "script/script.h"
 #include "sound/scriptsound.h"
+#include "tools/lib/scrasm.h"
 #include "sound/sound.h"
 #include "tests/sound/soundtest.h"
 
@@ -242,6 +247,40 @@ TEST_F(ManagerTest, ScriptEffectOpcodesAndTheWaitTest) {
   EXPECT_EQ(Slot(0), nullptr);
   EXPECT_EQ(ScriptPlaySoundEffect(-1, 0, 1, "blip", 0), 0);
   EXPECT_EQ(ScriptPlaySoundEffect(3, 0, 1, "blip", 0), 0);
+}
+
+// The sound opcodes run through the interpreter: an effect with its wait flag holds the script until it has
+// played; a missing track shows its box and play goes on; music then plays on a music slot.
+TEST_F(ManagerTest, SoundOpcodesThroughTheInterpreter) {
+  Settings.Volume[1] = Settings.Volume[2] = 1000;
+  std::vector<uint8_t> code;
+  std::string error;
+  ASSERT_TRUE(AssembleScriptFile("SE_PLAY 0, 0, 1, \"blip\"\n"
+                                 "BGM_PLAY 0, 0, \"gone\"\n"
+                                 "BGM_PLAY 0, 0, \"m1\"\n"
+                                 "SE_STOP 0\n"
+                                 "QUIT\n",
+                                 &code, &error))
+      << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"SNDTEST.scr", {code.begin(), code.end()}}}, &error));
+  ClearScriptState();
+  ASSERT_TRUE(LoadScript("RIO.ARC", "SNDTEST"));
+  TakeCloseMessage();
+  EXPECT_EQ(RunScript(0, 0), 1);
+  EXPECT_EQ(ScriptSoundEffects[0].wait, 1u);
+  EXPECT_EQ(RunScript(0, 0), 1);
+  EXPECT_EQ(ScriptBgmState.playing, 0u) << "the script waits on the effect";
+  for (int i = 0; i < 2000 && ScriptSoundEffectWaiting(); i++) {
+    Mix(441);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(RunScript(0, 0), 1);
+  EXPECT_EQ(ScriptBgmState.playing, 1u);
+  EXPECT_STREQ(ScriptBgmState.name, "m1.ogg");
+  EXPECT_TRUE(Slot(20) || Slot(21));
+  EXPECT_EQ(ScriptSoundEffects[0].active, 0u);
+  EXPECT_TRUE(TakeCloseMessage()) << "QUIT requests the close; the missing track did not";
+  ReleaseScript();
 }
 
 TEST_F(ManagerTest, AClickEndsOnlyTheWaitedForEffects) {
