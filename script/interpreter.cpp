@@ -10,6 +10,7 @@
 #include "script/records.h"
 #include "script/script.h"
 #include "script/variables.h"
+#include "sound/scriptsound.h"
 
 ScriptTimerRecord ScriptTimer;
 uint8_t PreviousOpcode;
@@ -404,6 +405,50 @@ static int OpSkipTest(const ScriptInstruction& ins, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
+// Music, voices and effects: the sound layer keeps the records; a missing entry shows the script error box
+// with the file name and play goes on.
+static void ReportMissingSound(const char* name) {
+  char file[SCRIPT_BGM_LIMIT + 8];
+  ScriptSoundFileName(name, file, (int)sizeof file);
+  ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), GetResourceString(RES_CANNOT_OPEN_FILE), file);
+}
+
+static int OpBgmPlay(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (ScriptPlayBgm((uint8_t)ins.arg[0], (uint16_t)ins.arg[1], ins.text[2]) & SCRIPT_SOUND_FAILED)
+    ReportMissingSound(ins.text[2]);
+  return STEP_GO_ON;
+}
+
+static int OpBgmStop(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ScriptStopBgm((uint8_t)ins.arg[0], (uint16_t)ins.arg[1]);
+  return STEP_GO_ON;
+}
+
+static int OpVoicePlay(const ScriptInstruction& ins, const ScriptRunContext&) {
+  // The backlog's voice mark and the lip-sync animation part join when those records exist.
+  if (ScriptPlayVoice(ins.text[3], MessageState.skip || MessageState.readSkip) == SCRIPT_VOICE_FAILED)
+    ReportMissingSound(ins.text[3]);
+  return STEP_GO_ON;
+}
+
+static int OpVoiceStop(const ScriptInstruction&, const ScriptRunContext&) {
+  ScriptStopVoice();
+  return STEP_GO_ON;
+}
+
+static int OpSePlay(const ScriptInstruction& ins, const ScriptRunContext&) {
+  int r = ScriptPlaySoundEffect(ins.arg[0], (uint8_t)ins.arg[1], (uint8_t)ins.arg[2], ins.text[3],
+                                MessageState.skip || MessageState.readSkip);
+  if (r & SCRIPT_SOUND_FAILED) ReportMissingSound(ins.text[3]);
+  // Waiting on the effect also hides the message window, once the window exists.
+  return (r & SCRIPT_SOUND_YIELD) ? STEP_YIELD : STEP_GO_ON;
+}
+
+static int OpSeStop(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ScriptStopSoundEffect(ins.arg[0]);
+  return STEP_GO_ON;
+}
+
 // An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
 // and it yields as the table says.
 static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -432,12 +477,12 @@ static const struct {
     {0x0a, OpReturn},
     {0x0b, OpTimerStart},
     {0x0c, OpTimerTest},
-    {0x21, nullptr},  // BGM_PLAY: ScriptBgm, music channel
-    {0x22, nullptr},  // BGM_STOP
-    {0x23, nullptr},  // VOICE_PLAY: backlog voice, voice channel, LipSyncLink
-    {0x24, nullptr},  // VOICE_STOP
-    {0x25, nullptr},  // SE_PLAY: ScriptSoundEffect (no wait when the effect cannot play)
-    {0x26, nullptr},  // SE_STOP
+    {0x21, OpBgmPlay},  // BGM_PLAY: ScriptBgm, music channel
+    {0x22, OpBgmStop},  // BGM_STOP
+    {0x23, OpVoicePlay},  // VOICE_PLAY: backlog voice, voice channel, LipSyncLink
+    {0x24, OpVoiceStop},  // VOICE_STOP
+    {0x25, OpSePlay},  // SE_PLAY: ScriptSoundEffect (no wait when the effect cannot play)
+    {0x26, OpSeStop},  // SE_STOP
     {0x41, nullptr},  // MSG: MessageState, backlog, read-text flags, message window
     {0x42, nullptr},  // MSG_NAMED
     {0x43, nullptr},  // ANIM_LOAD: AnimationSlot, StageLayer
@@ -535,7 +580,7 @@ static int InterpreterWaitStates() {
   int wait = 0;
   // a movie started with a waiting mode runs (MovieMode)
   // a quake with a positive remaining count (QuakeState)
-  // a script sound effect started with its wait flag still plays (AnySoundEffectPlaying)
+  wait |= ScriptSoundEffectWaiting() != 0;  // also clears the records of effects that have finished
   // an animation part has its wait flag (AnyAnimationWaiting)
   // the mail image is shown
   // layer zooms run

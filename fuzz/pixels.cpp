@@ -1,0 +1,114 @@
+// Drives the slot, blit-list and blend routines with rectangles, positions, sizes and flags taken from the
+// input, at every depth, on small surfaces: whatever the numbers, nothing may be read or written outside a
+// buffer (the sanitizers watch), and every lock taken must be released.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display/blend.h"
+#include "display/blitlist.h"
+#include "display/pixelformat.h"
+#include "display/slots.h"
+#include "platform/surface.h"
+
+namespace {
+
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  int32_t I32() {
+    int32_t v = 0;
+    if (n >= 4) {
+      memcpy(&v, p, 4);
+      p += 4;
+      n -= 4;
+    } else {
+      n = 0;
+    }
+    // Mostly small numbers near the surfaces, sometimes the extremes.
+    switch (v & 7) {
+      case 0: return v;
+      default: return (v >> 3) % 48;
+    }
+  }
+  uint8_t U8() {
+    if (!n) return 0;
+    n--;
+    return *p++;
+  }
+};
+
+const uint32_t kMasks[4][4] = {
+    {16, 0xF800, 0x07E0, 0x001F}, {16, 0x7C00, 0x03E0, 0x001F}, {24, 0xFF0000, 0xFF00, 0xFF}, {32, 0xFF0000, 0xFF00, 0xFF}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader r = {data, size};
+  const uint32_t* m = kMasks[r.U8() % 4];
+  PlatformSurface* primary = PlatformCreateSurface(1, 1, m[0], m[1], m[2], m[3]);
+  if (m[0] == 16)
+    ReadPixelFormat16(primary, &DisplayPixelFormat);
+  else
+    ReadPixelFormat32(primary, &DisplayPixelFormat);
+  PlatformReleaseSurface(primary);
+  DisplayDepth = m[0];
+  DisplayCpuFlags.mmxUsable = r.U8() & 1;
+  PlatformSurface* back = PlatformCreateSurface(1 + r.U8() % 40, 1 + r.U8() % 40, m[0], m[1], m[2], m[3]);
+  SetBackBufferSurface(back);
+  for (SlotId s = 0; s < 4; s++) CreateSlotSurface(s, 1 + r.U8() % 40, 1 + r.U8() % 40);
+  CreateSlotSurface(1023, 1 + r.U8() % 70, 1 + r.U8() % 70);
+  std::vector<uint8_t> mask(70 * 70, 0x80);
+
+  while (r.n > 0) {
+    switch (r.U8() % 6) {
+      case 0: {
+        SlotId d = r.I32() % 6 - 1, s1 = r.I32() % 6 - 1, s2 = r.I32() % 6 - 1;
+        int32_t v[8];
+        for (int32_t& x : v) x = r.I32();
+        uint32_t alpha = (uint32_t)r.I32(), flags = r.U8() % 8;
+        PlatformSurface* ms = SlotSurface(s2);
+        // The mask covers source 2's surface, as the callers promise.
+        BlendSurfaces(d, s1, s2, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], alpha,
+                      ms && (size_t)ms->width * ms->height <= mask.size() ? mask.data() : nullptr, flags);
+        break;
+      }
+      case 1:
+      case 2: {
+        RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()}, b = {r.I32(), r.I32(), r.I32(), r.I32()};
+        BlitCommand list[] = {{r.I32() % 6 - 1, r.I32() % 6 - 1, &a, &b, r.U8() & 1u ? 0x2001u : 0u},
+                              {kSlotListEnd, 0, nullptr, nullptr, 0}};
+        if (r.U8() & 1)
+          RunBltFastList(list);
+        else
+          RunStretchBltList(list);
+        break;
+      }
+      case 3: {
+        int32_t w = r.U8() % 20, h = r.U8() % 20;
+        std::vector<uint8_t> img((size_t)w * h * 3 + 1, 0x40);
+        if (r.U8() & 1)
+          WritePlanarToSlot(img.data(), r.I32() % 6 - 1, w, h, r.I32(), r.I32(), 0, r.U8() & 1);
+        else
+          UploadImageToSlot(r.I32() % 6 - 1, w, h, img.data(), 1, "a.arc", "b.wip");
+        break;
+      }
+      case 4:
+        DrawCursorCell(r.I32(), r.I32(), r.I32(), r.I32(), r.I32(), 1023, r.I32(), mask.data());
+        break;
+      case 5: {
+        RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()};
+        FillSlotRect(r.I32() % 6 - 1, (uint32_t)r.I32(), &a);
+        break;
+      }
+    }
+    for (SlotId s = -1; s < 4; s++)
+      if (SlotSurface(s) && SlotSurface(s)->locked) abort();
+  }
+  SetBackBufferSurface(nullptr);
+  PlatformReleaseSurface(back);
+  ReleaseSlotSurfaces();
+  ClearSlotRecords();
+  return 0;
+}
