@@ -1,17 +1,17 @@
-// The devices and per-frame services the frame drives, as they stand: the input devices, the display and the
-// sound arrive with their own subsystems and fill these functions. Until then the devices succeed, the window
+// The devices and per-frame services the frame drives, as they stand: the input devices and the display
+// arrive with their own subsystems and fill these functions. Until then those devices succeed, the window
 // shows a black frame, and the per-frame steps that have no subsystem do nothing.
 #include "app/frame.h"
 #include "app/game.h"
 #include "app/settings.h"
 #include "platform/window.h"
 #include "script/interpreter.h"
+#include "sound/sound.h"
 
 // Lifetime: from the device's initialisation until its teardown.
 static struct {
   int inputReady;
   int displayReady;
-  int soundReady;
 } s_devices;
 
 static int InitInputDevice() {
@@ -36,11 +36,16 @@ static int PresentFrame() {
 }
 static void RestoreLostSurfaces() {}
 
-static int InitSoundDevice() {
-  s_devices.soundReady = 1;
-  return 1;
+// The sound manager and its device. A manager that could not even be allocated is a failed device too: the
+// program never runs with a missing manager.
+static int StartSound() {
+  Sound = CreateSoundManager(Settings.DeactiveSnd);
+  return Sound && Sound->error == 0;
 }
-static void ShutdownSoundDevice() { s_devices.soundReady = 0; }
+static void StopSound() {
+  DeleteSoundManager(Sound);  // every channel's thread stopped and waited for, then the output closed
+  Sound = nullptr;
+}
 static void ReleaseMovie() {}
 
 static void TakeInputSnapshot() {}
@@ -64,8 +69,8 @@ FrameServiceTable DefaultFrameServices() {
   t.ReleaseDisplayDevice = ReleaseDisplayDevice;
   t.PresentFrame = PresentFrame;
   t.RestoreLostSurfaces = RestoreLostSurfaces;
-  t.InitSoundDevice = InitSoundDevice;
-  t.ShutdownSoundDevice = ShutdownSoundDevice;
+  t.InitSoundDevice = StartSound;
+  t.ShutdownSoundDevice = StopSound;
   t.ReleaseMovie = ReleaseMovie;
   t.InitGame = InitGame;
   t.ReleaseGame = ReleaseGame;

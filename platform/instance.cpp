@@ -111,17 +111,20 @@ void PlatformReleaseSingleInstance() {
 
 static void OnCloseSignal(int) { s_closeSignals = s_closeSignals + 1; }
 
+// The handler is one-shot: a second signal that arrives before the program took the first (it may sit in a
+// modal box, or hang) ends the process the default way. Taking the request arms the handler again.
 void PlatformCatchCloseSignals() {
   struct sigaction sa = {};
   sa.sa_handler = OnCloseSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
 }
 
 int PlatformTakeCloseSignal() {
   if (s_closeSignals == 0) return 0;
-  s_closeSignals = s_closeSignals - 1;
+  s_closeSignals = 0;
+  PlatformCatchCloseSignals();
   return 1;
 }

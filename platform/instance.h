@@ -15,8 +15,9 @@ int PlatformTakeRaiseRequest();
 // Gives up the lock and the socket (also done at process exit).
 void PlatformReleaseSingleInstance();
 
-// Makes SIGTERM and SIGINT close requests instead of ending the process.
+// Makes SIGTERM and SIGINT close requests instead of ending the process. A second signal that arrives before
+// the first was taken ends the process as usual (a program stuck in a box can still be stopped).
 void PlatformCatchCloseSignals();
 
-// 1 once for each SIGTERM or SIGINT received since the last call.
+// 1 when a SIGTERM or SIGINT arrived since the last call (and arms the handler again).
 int PlatformTakeCloseSignal();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/cp932.h"
 #include "platform/instance.h"
 
@@ -445,7 +446,10 @@ int PlatformPollEvent(PlatformEvent* ev) {
     s_active->Restore();
     s_active->Raise();
   }
-  return s_active && s_active->Poll(ev);
+  if (!s_active || !s_active->Poll(ev)) return 0;
+  // Sound made without global focus is silent while the window is inactive, as the window system would do.
+  if (ev->kind == PLATFORM_EVENT_ACTIVATE) PlatformAudioSetFocus(ev->active);
+  return 1;
 }
 
 void PlatformShowSystemCursor(int show) {

@@ -190,6 +190,26 @@ TEST_F(StartupTest, CloseDuringStartUpClosesAfterTheFirstPass) {
   EXPECT_EQ(CountCalls("SaveSettings"), 1);
 }
 
+// A signal that was taken arms the handler again; a second one before the first was taken ends the process.
+TEST_F(StartupTest, SecondUntakenSignalEndsTheProcess) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PlatformCatchCloseSignals();
+    raise(SIGTERM);
+    if (!PlatformTakeCloseSignal()) _exit(2);
+    raise(SIGINT);  // caught again
+    if (!PlatformTakeCloseSignal() || PlatformTakeCloseSignal()) _exit(3);
+    raise(SIGTERM);
+    raise(SIGTERM);  // not taken in between: the default action
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
 // A first program (a child process) holds the lock; the second start asks it to raise and ends with 0
 // without reading the settings.
 TEST_F(StartupTest, SecondStartRaisesTheFirstAndEnds) {

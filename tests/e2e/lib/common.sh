@@ -43,6 +43,7 @@ make_sample() {
   export XDG_CONFIG_HOME=$TMP/sample-config
   mkdir -p "$TMP/run" && chmod 700 "$TMP/run"
   export XDG_RUNTIME_DIR=$TMP/run  # the single-instance lock of this test only
+  export SDL_AUDIODRIVER=${BRC_E2E_AUDIODRIVER:-dummy}  # machines without a sound card start too
   REG=$XDG_CONFIG_HOME/Nolt/BRIARCHORUS.reg
 }
 
