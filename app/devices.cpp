@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "platform/window.h"
 #include "script/interpreter.h"
+#include "script/records.h"
 #include "sound/sound.h"
 
 // Lifetime: from the device's initialisation until its teardown.
@@ -51,12 +52,13 @@ static void ReleaseMovie() {}
 static void TakeInputSnapshot() {}
 static void ClearInputBuffers() {}
 static void UpdatePointer(uint32_t) {}
-static void UpdateTimers(uint32_t) {}
+// The clocks that belong to no screen; so far the script's timer.
+static void UpdateTimers(uint32_t now) { UpdateScriptTimer(now); }
 static void UpdateFrame(uint32_t, int, uint32_t) {}
 static void DrawCursor() {}
 static void AutosaveIfRequested() {}
 static void ShiftAnimationClocks(uint32_t) {}
-static void StopSkipMode() {}
+static void StopSkipMode() { MessageState.skip = 0; }
 
 FrameServiceTable DefaultFrameServices() {
   FrameServiceTable t;

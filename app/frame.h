@@ -93,6 +93,10 @@ void WindowProc(const PlatformEvent& ev);
 // destroyed, QuitFlag set and the quit message posted. Runs once; later calls do nothing.
 void CloseMainWindow();
 
+// The quit message: posted by the close sequence, taken by PumpMessages (1 and its code when one was posted).
+void PostQuitMessage(int code);
+int TakeQuitMessage(int* code);
+
 // Switches between windowed and full screen (nothing when the desktop allows only full screen).
 void ToggleFullScreen();
 

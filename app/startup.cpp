@@ -28,9 +28,6 @@ uint32_t PauseStart;
 FrameTimingRecord FrameTiming;
 FrameServiceTable FrameCalls = DefaultFrameServices();
 
-void PostQuitMessage(int code);
-int TakeQuitMessage(int* code);
-
 void ResetFrameState() {
   TextureSurfaces = 0;
   AppActive = 1;
