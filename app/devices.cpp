@@ -2,6 +2,7 @@
 // arrive with their own subsystems and fill these functions. Until then those devices succeed, the window
 // shows a black frame, and the per-frame steps that have no subsystem do nothing.
 #include "app/frame.h"
+#include "app/framedraw.h"
 #include "app/game.h"
 #include "app/settings.h"
 #include "platform/window.h"
@@ -52,12 +53,8 @@ static void ReleaseMovie() {}
 static void TakeInputSnapshot() {}
 static void ClearInputBuffers() {}
 static void UpdatePointer(uint32_t) {}
-// The clocks that belong to no screen; so far the script's timer.
-static void UpdateTimers(uint32_t now) { UpdateScriptTimer(now); }
-static void UpdateFrame(uint32_t, int, uint32_t) {}
 static void DrawCursor() {}
 static void AutosaveIfRequested() {}
-static void ShiftAnimationClocks(uint32_t) {}
 static void StopSkipMode() { MessageState.skip = 0; }
 
 FrameServiceTable DefaultFrameServices() {

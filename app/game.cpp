@@ -7,6 +7,7 @@
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "stage/stage.h"
 
 static int s_gameReady;  // from a successful InitGame until ReleaseGame
 
@@ -16,6 +17,7 @@ int GameReady() { return s_gameReady; }
 // read-text flags over the zeros.
 static void ResetGameState() {
   ClearScriptState();  // variables, read-text flags and the script's records
+  ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -24,6 +26,7 @@ int InitGame() {
   // The save folder; one that exists already, or cannot be made, is no failure here.
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   ResetGameState();
+  CreateStageSurfaces();  // without a display (tests of the frame) the stage draws nothing
   ReleaseScript();  // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) return 0;
   BuildFontList();
@@ -36,5 +39,6 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  ResetStage();     // the layers' masks
   ReleaseScript();  // last: the script buffer
 }
