@@ -48,7 +48,6 @@ int InitGame() {
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   if (!CreateFixedSurfaces()) return 0;
   ResetGameState();
-  CreateStageSurfaces();  // without a display (tests of the frame) the stage draws nothing
   ReleaseScript();  // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) return 0;
   BuildFontList();

@@ -13,6 +13,7 @@
 #include "platform/present.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "stage/stage.h"
 
 DisplayStateRecord DisplayState;
 
@@ -28,9 +29,8 @@ int SelectPixelFormatRoutines() {
 }
 
 // The redraw of the slots that have no recorded file, after a reload: their owners compose them again.
-// The stage's RestoreSceneAfterReload and the message window's RedrawMessageWindow are called from here
-// once those subsystems exist.
-static void RedrawAfterReload() {}
+// The message window's RedrawMessageWindow joins here once it exists.
+static void RedrawAfterReload() { RestoreSceneAfterReload(); }
 
 // Re-creates one slot in use and reloads its recorded picture; a failure leaves it black (or empty when
 // the surface itself could not be made). 1/0.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/cpu.h"
+#include "display/loaders.h"
 #include "display/wip.h"
 #include "script/records.h"
 #include "script/variables.h"
@@ -29,30 +29,8 @@ static void StoreName(char* field, const char* name) {
   strncpy(field, name, 11);
 }
 
-int StageLoadPicture(SlotId slot, uint32_t overlayMask, const char* file) {
-  // Frame 1, then each overlay frame k + 2 of a set bit k written over it at its own place.
-  WipFrameRecord rec;
-  uint32_t depth;
-  if (!ReadWipFrameInfo(kPictureArchive, file, 1, &rec, &depth)) return 0;
-  size_t size = (size_t)rec.width * rec.height * 3;
-  unsigned char* planes = (unsigned char*)malloc(size ? size : 1);
-  if (!planes) return 0;
-  int ok = LoadWipFrame(kPictureArchive, file, &rec, planes, 1, size) &&
-           CreateSlotSurface(slot, (int32_t)rec.width, (int32_t)rec.height) &&
-           UploadImageToSlot(slot, (int32_t)rec.width, (int32_t)rec.height, planes, 1, kPictureArchive, file);
-  free(planes);
-  for (uint32_t k = 0; ok && k < 32; k++) {
-    if (!(overlayMask >> k & 1)) continue;
-    WipFrameRecord o;
-    if (!ReadWipFrameInfo(kPictureArchive, file, k + 2, &o, &depth)) return 0;
-    size_t osize = (size_t)o.width * o.height * 3;
-    unsigned char* op = (unsigned char*)malloc(osize ? osize : 1);
-    if (!op) return 0;
-    ok = LoadWipFrame(kPictureArchive, file, &o, op, k + 2, osize) &&
-         WritePlanarToSlot(op, slot, (int32_t)o.width, (int32_t)o.height, o.x, o.y, overlayMask, 1);
-    free(op);
-  }
-  return ok;
+static int StageLoadPicture(SlotId slot, uint32_t overlayMask, const char* file) {
+  return LoadWipWithOverlays(slot, overlayMask, kPictureArchive, file);
 }
 
 int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
@@ -128,17 +106,16 @@ int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, cons
       snprintf(failed, 272, "%s", maskFile);
       fail = kStageOpFileError;
     } else {
-      void *raw, *aligned;
-      size_t size = (size_t)w * h;
-      if (!AllocAligned8(size ? size : 1, &raw, &aligned)) {
-        fail = kStageOpMemoryError;
-      } else if (!LoadWipFramePalettized(kPictureArchive, maskFile, 1, &mrec, (unsigned char*)aligned, size) ||
-                 !CreateSlotSurface(918 + layer, w, h)) {
-        free(raw);
+      void* raw = nullptr;
+      unsigned char* aligned = nullptr;
+      if (!LoadMaskImage(kPictureArchive, maskFile, 1, &raw, &aligned)) {
         snprintf(failed, 272, "%s", maskFile);
         fail = kStageOpFileError;
+      } else if (!CreateSlotSurface(918 + layer, w, h)) {
+        free(raw);
+        fail = kStageOpMemoryError;
       } else {
-        StageLayerMasks[layer] = StageLayerMask{(uint8_t*)raw, (uint8_t*)aligned, w, h};
+        StageLayerMasks[layer] = StageLayerMask{(uint8_t*)raw, aligned, w, h};
       }
     }
     if (fail != kStageOpOk) {

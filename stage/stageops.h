@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "display/slots.h"
-
 enum StageOpResult {
   kStageOpOk = 0,
   kStageOpFileError = 1,    // text 15 with the file name
@@ -27,6 +25,3 @@ int StagePictureRect(int32_t left, int32_t top, int32_t width, int32_t height);
 // and the skippable-script flag give.
 void StageTransition(int kind, uint32_t ms, int skippableScript, uint32_t now);
 
-// Loads frame 1 of `file` from "CHIP.ARC" into `slot` with the overlay frames of `overlayMask` drawn over
-// it; 1/0.
-int StageLoadPicture(SlotId slot, uint32_t overlayMask, const char* file);
