@@ -23,6 +23,13 @@ done
 rm -f "$game/RIO.ARC"
 "$build/tools/arcpack" create "$game/RIO.ARC" "${scripts[@]}" >/dev/null
 
+# --- Stage pictures: painted by sampleart (a background, two characters with their masks) into CHIP.ARC. ---
+"$build/tools/sampleart" "$work"
+rm -f "$game/CHIP.ARC"
+"$build/tools/arcpack" create "$game/CHIP.ARC" "$work/bgfield.wip" "$work/chara.wip" "$work/chara.msk" \
+  "$work/charb.wip" "$work/charb.msk" >/dev/null
+# --- End of the stage pictures. ---
+
 # The settings: written once; the program writes them back at every close.
 reg=$config/Nolt/BRIARCHORUS.reg
 if [ ! -f "$reg" ]; then
