@@ -466,7 +466,7 @@ static int ResolveCoordinate(int32_t* v, int flags, int bit, const ScriptInstruc
 static int StageLoadResult(int result, const char* failed) {
   if (result == kStageOpOk) return STEP_GO_ON;
   if (result == kStageOpMemoryError) {
-    ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), GetResourceString(RES_OUT_OF_MEMORY));
+    ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), "%s", GetResourceString(RES_OUT_OF_MEMORY));
     PostCloseMessage();
     s_run.halted = 1;
     s_run.haltedLoad = ScriptLoadGeneration();

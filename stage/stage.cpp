@@ -1,6 +1,7 @@
 // Stage records, scene composition, layer scrolls and the rebuild after a display reload.
 #include "stage/stage.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +81,19 @@ static void InvertSlotRect(SlotId slot, RectLTRB r) {
   PlatformUnlockSurface(s);
 }
 
+// Records come back from save files as they were stored: coordinates far outside any surface are refused
+// before any arithmetic on them, so that nothing overflows.
+static int RectSane(const RectLTRB& r) {
+  const int32_t k = 1 << 20;
+  return r.left > -k && r.left < k && r.top > -k && r.top < k && r.right > -k && r.right < k && r.bottom > -k &&
+         r.bottom < k;
+}
+
+static int32_t AddClamped(int32_t a, int32_t b) {
+  int64_t v = (int64_t)a + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+}
+
 enum { kListRoom = 104 };  // the picture, up to 100 animation parts, the end record
 
 // The background into T: the part of the picture its source rectangle shows, placed at its destination.
@@ -89,6 +103,10 @@ static void ComposeBackground(SlotId t) {
   SlotId pic = StageLayerPictureSlot(0);
   int32_t pw, ph;
   RectLTRB src = bg.src, dst = bg.dst;
+  if (!RectSane(src) || !RectSane(dst)) {
+    FillSurface(SlotSurface(t), 0);
+    return;
+  }
   int inside = SlotExtent(pic, &pw, &ph) && src.left >= 0 && src.top >= 0 && src.right <= pw && src.bottom <= ph;
   if (!inside) {
     FillSurface(SlotSurface(t), 0);
@@ -122,6 +140,7 @@ static void ComposeSprite(int layer, SlotId t) {
   if (!m.bytes || !SlotExtent(w, &ww, &wh) || !SlotExtent(pic, &pw, &ph)) return;
   if (ww != m.width || wh != m.height) return;
   RectLTRB src = l.src;
+  if (!RectSane(l.dst)) return;
   if (src.left < 0 || src.top < 0 || src.right > m.width || src.bottom > m.height || src.left >= src.right ||
       src.top >= src.bottom)
     return;
@@ -189,8 +208,8 @@ void UpdateLayerScrolls(uint32_t now) {
       oy = l.scrollDy;
       l.scrollOn = 0;
     }
-    RectLTRB moved{l.scrollStart.left + ox, l.scrollStart.top + oy, l.scrollStart.right + ox,
-                   l.scrollStart.bottom + oy};
+    RectLTRB moved{AddClamped(l.scrollStart.left, ox), AddClamped(l.scrollStart.top, oy),
+                   AddClamped(l.scrollStart.right, ox), AddClamped(l.scrollStart.bottom, oy)};
     if (i == 0)
       l.src = moved;  // the picture pans under a fixed screen
     else

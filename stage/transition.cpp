@@ -1,6 +1,7 @@
 // The transition driver and the kinds drawn by a plain blend or an immediate flip.
 #include "stage/transition.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "app/settings.h"
@@ -32,7 +33,8 @@ int32_t GetTransitionProgress(uint32_t max, uint32_t now) {
   uint32_t elapsed = now - TransitionState.start;
   if (max == 0 || elapsed == 0 || TransitionState.duration == 0) return 0;
   double step = (double)elapsed / (double)TransitionState.duration * (double)max;
-  return (int32_t)step;
+  // Long past its end (a clock read long after the start) the step is simply past every maximum.
+  return step >= 2147483647.0 ? INT32_MAX : (int32_t)step;
 }
 
 // Sprite layers flagged live are drawn through their masks over D, unzoomed and never additive.
@@ -47,7 +49,9 @@ static void DrawLiveSprites(SlotId d) {
     if (!SlotSurface(pic) || (int32_t)SlotSizes[pic].width != m.width || (int32_t)SlotSizes[pic].height != m.height)
       continue;
     const RectLTRB& s = l.src;
-    if (s.left < 0 || s.top < 0 || s.right > m.width || s.bottom > m.height) continue;
+    if (s.left < 0 || s.top < 0 || s.right > m.width || s.bottom > m.height || s.left >= s.right ||
+        s.top >= s.bottom)
+      continue;
     BlendSurfaces(d, d, pic, l.dst.left, l.dst.top, l.dst.left, l.dst.top, s.left, s.top, s.right - s.left,
                   s.bottom - s.top, 0, m.bytes, kBlendMask);
     BlitCommand list[104];

@@ -48,6 +48,7 @@ TEST_F(StageClockTest, ProgressIsTruncatedInDoubles) {
       {300, 150, 255, 127}, {300, 301, 255, 255}, {300, 302, 255, 256},
       {100, 0, 255, 0},     {0, 50, 255, 0},      {100, 50, 0, 0},
       {1000, 999, 16, 15},  {1000, 1000, 16, 16},
+      {1, 0xFFFFFFF0u, 800, INT32_MAX},  // far past the end: no overflow
   };
   for (const Case& c : cases) {
     TransitionState.start = 0xFFFFFFF0u;  // across the clock's wrap
