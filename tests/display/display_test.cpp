@@ -292,3 +292,54 @@ TEST(DisplaySdlTest, TextureHoldsTheBackBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run by tests/e2e/display_present.sh under a virtual X server (skipped otherwise): a picture loaded into
+// a slot and copied into the back buffer is presented in a real window until the script has captured it.
+// Quadrants: red, green / blue, white, at 400 x 300 each.
+TEST(DisplayWindowTest, ShowsAPictureForCapture) {
+  const char* ready = getenv("BRC_E2E_PRESENT_READY");
+  if (!ready) GTEST_SKIP() << "run by tests/e2e/display_present.sh";
+  TempDir dir;
+  WipFrameData f;
+  f.width = 800, f.height = 600;
+  f.pixels.resize((size_t)800 * 600 * 3);
+  const uint8_t quad[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};  // blue, green, red
+  for (uint32_t y = 0; y < 600; y++)
+    for (uint32_t x = 0; x < 800; x++) {
+      const uint8_t* c = quad[(y >= 300) * 2 + (x >= 400)];
+      for (int p = 0; p < 3; p++) f.pixels[(size_t)p * 800 * 600 + y * 800 + x] = c[p];
+    }
+  std::string path = dir / "quad.wip", error;
+  ASSERT_TRUE(WriteWipFile(path.c_str(), 24, {f}, &error)) << error;
+
+  ASSERT_TRUE(PlatformSetWindowDriver("sdl"));
+  const char* why = nullptr;
+  ASSERT_TRUE(PlatformWindowInit(&why)) << (why ? why : "");
+  ASSERT_TRUE(PlatformCreateWindow("BRIAR CHORUS", 0, 40, 40));
+  PlatformShowWindow();
+  ASSERT_EQ(InitDisplayWindowed(PlatformNativeWindow(), 0), 1);
+  printf("display depth %u\n", DisplayDepth);
+  ASSERT_EQ(LoadWipToSurface(0, 1, nullptr, path.c_str()), 1);
+  ASSERT_EQ(PlatformBltFast(DisplayState.backBuffer, 0, 0, SlotSurface(0), nullptr, 0), 1);
+  std::string done = std::string(ready) + ".done";
+  int marked = 0;
+  for (int i = 0; i < 2000 && access(done.c_str(), F_OK) != 0; i++) {
+    PlatformEvent ev;
+    while (PlatformPollEvent(&ev)) {
+    }
+    ASSERT_EQ(PresentFrame(nullptr), 1);
+    if (!marked && i == 30) {
+      WriteBytes(ready, {'1'});
+      marked = 1;
+    }
+    SDL_Delay(10);
+  }
+  printf("frames sent %u, unchanged %u\n", PlatformPresentCount.sent, PlatformPresentCount.unchanged);
+  ReleaseDisplay();
+  PlatformWindowQuit();
+  PlatformSetWindowDriver("test");
+}
+
+}  // namespace
