@@ -41,6 +41,7 @@ void Pattern(PlatformSurface* s, unsigned seed) {
     for (int32_t y = 0; y < s->height; y++)
       for (int32_t x = 0; x < s->width; x++)
         if (s->rMask == 0x7C00) s->pixels[(size_t)y * s->pitch + 2 * x + 1] &= 0x7F;
+  s->generation++;  // written without a lock
 }
 
 // Equal visible bytes (row padding left out).
@@ -157,6 +158,11 @@ TEST_P(DisplayTest, PresentSendsOnlyChangedFrames) {
   EXPECT_EQ(PlatformPresentCount.sent, 2u);
   // One changed byte in the last row is sent.
   back->pixels[(size_t)599 * back->pitch + 5] ^= 1;
+  back->generation++;
+  ASSERT_EQ(PresentFrame(nullptr), 1);
+  EXPECT_EQ(PlatformPresentCount.sent, 3u);
+  // Redrawn with the same picture: compared, and not sent.
+  ASSERT_EQ(PlatformBltFast(back, 0, 0, DisplayState.primary, nullptr, 0), 1);
   ASSERT_EQ(PresentFrame(nullptr), 1);
   EXPECT_EQ(PlatformPresentCount.sent, 3u);
   EXPECT_TRUE(SameRows(DisplayState.primary, back));
