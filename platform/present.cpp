@@ -17,6 +17,8 @@ static struct {
   SDL_Texture* texture;      // null with the test driver
   SDL_Renderer* renderer;    // the renderer the texture belongs to
   int repaint;               // the next presentation is sent even when unchanged
+  const PlatformSurface* last;  // the frame last compared, and its write count then
+  uint32_t lastGeneration;
 } s_present;
 
 int PlatformDisplayFormat(uint32_t* depth, uint32_t* rMask, uint32_t* gMask, uint32_t* bMask) {
@@ -70,6 +72,7 @@ PlatformSurface* PlatformPresentOpen(int32_t width, int32_t height, uint32_t dep
   s_present.texture = texture;
   s_present.renderer = renderer;
   s_present.repaint = 1;
+  s_present.last = nullptr;
   PlatformPresentCount = PlatformPresentCounters{};
   return primary;
 }
@@ -82,6 +85,7 @@ void PlatformPresentClose() {
   s_present.renderer = nullptr;
   s_present.primary = nullptr;
   s_present.repaint = 0;
+  s_present.last = nullptr;
 }
 
 void PlatformPresentInvalidate() { s_present.repaint = 1; }
@@ -107,7 +111,14 @@ int PlatformPresentShow(const PlatformSurface* frame) {
       frame->rMask != primary->rMask || frame->gMask != primary->gMask || frame->bMask != primary->bMask)
     return 0;
   if (s_present.renderer && s_present.renderer != PlatformNativeRenderer()) return 0;  // the window was re-made
-  int changed = CopyWhenChanged(primary, frame);
+  // A frame not written since it was last compared is unchanged without reading it; a written one is
+  // compared byte for byte, since it may have been redrawn with the same picture.
+  int changed = 0;
+  if (frame != s_present.last || frame->generation != s_present.lastGeneration) {
+    changed = CopyWhenChanged(primary, frame);
+    s_present.last = frame;
+    s_present.lastGeneration = frame->generation;
+  }
   if (!changed && !s_present.repaint) {
     PlatformPresentCount.unchanged++;
     return 1;

@@ -5,7 +5,8 @@
 // that the renderer scales into the window (letterboxed in full screen by the renderer's logical size).
 // With the "test" window driver there is no texture and the primary alone records what would be shown.
 // A frame equal to the one last shown is not sent to the window again; an expose of the window or a new
-// presentation (a switch of display mode) repaints it.
+// presentation (a switch of display mode) repaints it. A frame whose write count (`generation`) has not
+// moved since it was last compared is taken as unchanged without reading its pixels.
 //
 // Lifetime: from PlatformPresentOpen to PlatformPresentClose (the display's creation and release). Main
 // thread only.

@@ -41,6 +41,7 @@ void Pattern(PlatformSurface* s, unsigned seed) {
     for (int32_t y = 0; y < s->height; y++)
       for (int32_t x = 0; x < s->width; x++)
         if (s->rMask == 0x7C00) s->pixels[(size_t)y * s->pitch + 2 * x + 1] &= 0x7F;
+  s->generation++;  // written without a lock
 }
 
 // Equal visible bytes (row padding left out).
@@ -157,6 +158,11 @@ TEST_P(DisplayTest, PresentSendsOnlyChangedFrames) {
   EXPECT_EQ(PlatformPresentCount.sent, 2u);
   // One changed byte in the last row is sent.
   back->pixels[(size_t)599 * back->pitch + 5] ^= 1;
+  back->generation++;
+  ASSERT_EQ(PresentFrame(nullptr), 1);
+  EXPECT_EQ(PlatformPresentCount.sent, 3u);
+  // Redrawn with the same picture: compared, and not sent.
+  ASSERT_EQ(PlatformBltFast(back, 0, 0, DisplayState.primary, nullptr, 0), 1);
   ASSERT_EQ(PresentFrame(nullptr), 1);
   EXPECT_EQ(PlatformPresentCount.sent, 3u);
   EXPECT_TRUE(SameRows(DisplayState.primary, back));
@@ -288,6 +294,57 @@ TEST(DisplaySdlTest, TextureHoldsTheBackBuffer) {
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("SDL_RENDER_DRIVER");
   unsetenv("BRIARCHORUS_DEPTH");
+  PlatformSetWindowDriver("test");
+}
+
+}  // namespace
+
+namespace {
+
+// Run by tests/e2e/display_present.sh under a virtual X server (skipped otherwise): a picture loaded into
+// a slot and copied into the back buffer is presented in a real window until the script has captured it.
+// Quadrants: red, green / blue, white, at 400 x 300 each.
+TEST(DisplayWindowTest, ShowsAPictureForCapture) {
+  const char* ready = getenv("BRC_E2E_PRESENT_READY");
+  if (!ready) GTEST_SKIP() << "run by tests/e2e/display_present.sh";
+  TempDir dir;
+  WipFrameData f;
+  f.width = 800, f.height = 600;
+  f.pixels.resize((size_t)800 * 600 * 3);
+  const uint8_t quad[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};  // blue, green, red
+  for (uint32_t y = 0; y < 600; y++)
+    for (uint32_t x = 0; x < 800; x++) {
+      const uint8_t* c = quad[(y >= 300) * 2 + (x >= 400)];
+      for (int p = 0; p < 3; p++) f.pixels[(size_t)p * 800 * 600 + y * 800 + x] = c[p];
+    }
+  std::string path = dir / "quad.wip", error;
+  ASSERT_TRUE(WriteWipFile(path.c_str(), 24, {f}, &error)) << error;
+
+  ASSERT_TRUE(PlatformSetWindowDriver("sdl"));
+  const char* why = nullptr;
+  ASSERT_TRUE(PlatformWindowInit(&why)) << (why ? why : "");
+  ASSERT_TRUE(PlatformCreateWindow("BRIAR CHORUS", 0, 40, 40));
+  PlatformShowWindow();
+  ASSERT_EQ(InitDisplayWindowed(PlatformNativeWindow(), 0), 1);
+  printf("display depth %u\n", DisplayDepth);
+  ASSERT_EQ(LoadWipToSurface(0, 1, nullptr, path.c_str()), 1);
+  ASSERT_EQ(PlatformBltFast(DisplayState.backBuffer, 0, 0, SlotSurface(0), nullptr, 0), 1);
+  std::string done = std::string(ready) + ".done";
+  int marked = 0;
+  for (int i = 0; i < 2000 && access(done.c_str(), F_OK) != 0; i++) {
+    PlatformEvent ev;
+    while (PlatformPollEvent(&ev)) {
+    }
+    ASSERT_EQ(PresentFrame(nullptr), 1);
+    if (!marked && i == 30) {
+      WriteBytes(ready, {'1'});
+      marked = 1;
+    }
+    SDL_Delay(10);
+  }
+  printf("frames sent %u, unchanged %u\n", PlatformPresentCount.sent, PlatformPresentCount.unchanged);
+  ReleaseDisplay();
+  PlatformWindowQuit();
   PlatformSetWindowDriver("test");
 }
 
