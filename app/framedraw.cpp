@@ -1,8 +1,11 @@
 // The frame update in its fixed order, the timers that belong to no screen, and the pause shift.
 #include "app/framedraw.h"
 
+#include <cstring>
+
 #include "app/settings.h"
 #include "display/blitlist.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 #include "script/interpreter.h"
 #include "script/records.h"
@@ -58,11 +61,30 @@ uint32_t CursorFrameLimit(uint32_t kind) {
   return kind < sizeof kLimits / sizeof kLimits[0] ? kLimits[kind] : kLimits[0];
 }
 
-// One full-frame opaque copy from slot `from` to `to`.
+// The full-frame copies of the last passes, by destination (slot 0, the back buffer): the surfaces and their
+// write counts right after the copy. Lifetime: the process; compared by surface and count only.
+static struct {
+  const PlatformSurface* to;
+  const PlatformSurface* from;
+  uint32_t toGeneration, fromGeneration;
+} s_lastCopy[2];
+
+void ForgetFrameCopies() { memset(s_lastCopy, 0, sizeof s_lastCopy); }
+
+// One full-frame opaque copy from slot `from` to `to` (0 or the back buffer). A copy that would write the
+// very pixels the destination already holds (neither surface written since the same copy) is left out, so
+// that a still frame leaves the back buffer unwritten and the presentation has nothing to send.
 static void CopyFrame(SlotId to, SlotId from) {
   static const RectLTRB kFrame{0, 0, kStageWidth, kStageHeight};
+  PlatformSurface* dst = SlotSurface(to);
+  PlatformSurface* src = SlotSurface(from);
+  auto& last = s_lastCopy[to == kSlotBackBuffer ? 1 : 0];
+  if (dst && src && last.to == dst && last.from == src && last.toGeneration == dst->generation &&
+      last.fromGeneration == src->generation)
+    return;
   BlitCommand list[2] = {{to, from, &kFrame, &kFrame, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
   RunBltFastList(list);
+  if (dst && src) last = {dst, src, dst->generation, src->generation};
 }
 
 void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {

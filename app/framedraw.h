@@ -23,6 +23,10 @@ uint32_t FrameTickSteps(uint32_t dt);
 // Frames of a cursor kind; kinds the table does not hold count as kind 0.
 uint32_t CursorFrameLimit(uint32_t kind);
 
+// The full-frame copies are left out while neither side was written since the same copy; after the display
+// re-made its surfaces every copy is made again.
+void ForgetFrameCopies();
+
 void UpdateTimers(uint32_t now);
 void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now);
 void ShiftAnimationClocks(uint32_t ms);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/framedraw.h"
 #include "display/blend.h"
 #include "display/pixelformat.h"
 #include "platform/clock.h"
@@ -220,6 +221,7 @@ void UpdateLayerScrolls(uint32_t now) {
 }
 
 void RestoreSceneAfterReload() {
+  ForgetFrameCopies();  // the surfaces are new: the next frame copies everything again
   TransitionState.active = 0;  // dropped without its flip
   for (auto& l : StageLayer)
     if (l.zoomOn) l.zoomDirty = 1;

@@ -274,3 +274,59 @@ TEST(FrameTicks, AutoAdvanceReleasesACompleteMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StageClockTest, FramePassComposesScrollsAndCopiesToTheBackBuffer) {
+  PlatformSurface* back = PlatformCreateSurface(800, 600, 32, 0xFF0000, 0xFF00, 0xFF);
+  SetBackBufferSurface(back);
+  ForgetFrameCopies();
+  // A 1000-pixel background, red up to x = 100 and green after, scrolling 100 px over 1000 ms.
+  ASSERT_TRUE(CreateSlotSurface(kSlotBgPicture, 1000, 600));
+  RectLTRB left{0, 0, 100, 600}, right{100, 0, 1000, 600};
+  FillSlotRect(kSlotBgPicture, 0x0000FF, &left);
+  FillSlotRect(kSlotBgPicture, 0x00FF00, &right);
+  StageLayer[0].visible = 1;
+  StageLayer[0].src = RectLTRB{0, 0, 800, 600};
+  StageLayer[0].dst = RectLTRB{0, 0, 800, 600};
+  StageLayer[0].scrollOn = 1, StageLayer[0].scrollDx = 100, StageLayer[0].scrollTime = 1000;
+  StageLayer[0].scrollStart = StageLayer[0].src;
+  StageScroll.on = 1;
+  StageScroll.start = 0;
+  UpdateFrame(16, 0, 500);
+  EXPECT_EQ(GetPixel(back, 49, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(GetPixel(back, 50, 0) & 0xFFFFFF, 0x00FF00u);
+  UpdateFrame(16, 0, 1000);
+  EXPECT_EQ(GetPixel(back, 0, 0) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_FALSE(LayerScrollRunning());
+  // A still frame leaves the back buffer unwritten.
+  UpdateFrame(16, 0, 1016);
+  uint32_t written = back->generation;
+  UpdateFrame(16, 0, 1032);
+  EXPECT_EQ(back->generation, written);
+  // A transition draws slot 0 and reaches the back buffer.
+  FillSurface(SlotSurface((SlotId)TransitionState.newScene), 0xFF0000);
+  StartTransition(kTransitionCrossFade, 100, 2000);
+  UpdateFrame(16, 0, 2050);
+  EXPECT_NE(back->generation, written);
+  EXPECT_EQ(GetPixel(back, 0, 0) & 0xFF, (0xFFu * 127) >> 8);
+  UpdateFrame(16, 0, 2200);
+  EXPECT_EQ(GetPixel(back, 0, 0) & 0xFFFFFF, 0x0000FFu);
+  SetBackBufferSurface(nullptr);
+  PlatformReleaseSurface(back);
+}
+
+TEST_F(StageClockTest, RestoreAfterReloadDropsTheTransitionAndRecomposes) {
+  StageLayer[0].visible = 0;
+  FillSurface(SlotSurface(kSceneSlotB), 0xFFFFFF);
+  StartTransition(kTransitionCrossFade, 1000, 0);
+  StageLayer[1].zoomOn = 1;
+  RestoreSceneAfterReload();
+  EXPECT_FALSE(TransitionRunning());
+  EXPECT_EQ(StageLayer[1].zoomDirty, 1u);
+  // The black scene (background hidden) was composed into the new scene and flipped on show.
+  EXPECT_EQ(TransitionState.shown, (uint32_t)kSceneSlotB);
+  EXPECT_EQ(GetPixel(SlotSurface(kSceneSlotB), 0, 0) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
