@@ -2,7 +2,9 @@
 // scrolls over time; the frame update's step count and tick clocks.
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "app/framedraw.h"
+#include "platform/clock.h"
 #include "app/settings.h"
 #include "script/interpreter.h"
 #include "script/records.h"
@@ -327,6 +329,34 @@ TEST_F(StageClockTest, RestoreAfterReloadDropsTheTransitionAndRecomposes) {
   // The black scene (background hidden) was composed into the new scene and flipped on show.
   EXPECT_EQ(TransitionState.shown, (uint32_t)kSceneSlotB);
   EXPECT_EQ(GetPixel(SlotSurface(kSceneSlotB), 0, 0) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t g_fakeNow;
+uint32_t FakeNow() { return g_fakeNow; }
+
+TEST_F(StageClockTest, WindowPauseShiftsTheRunningClocksOnce) {
+  PlatformSetTimeSource(FakeNow, nullptr);
+  ResetFrameState();
+  FrameCalls = DefaultFrameServices();
+  StartTransition(kTransitionCrossFade, 2000, 10000);
+  g_fakeNow = 11000;
+  BeginPause();
+  g_fakeNow = 13000;
+  BeginPause();  // one depth: a second begin changes nothing
+  g_fakeNow = 16000;
+  EndPause();
+  EndPause();
+  EXPECT_EQ(TransitionState.start, 15000u);
+  DrawTransition(16999);
+  EXPECT_TRUE(TransitionRunning());
+  DrawTransition(17008);
+  EXPECT_FALSE(TransitionRunning());
+  PlatformSetTimeSource(nullptr, nullptr);
+  ResetFrameState();
 }
 
 }  // namespace
