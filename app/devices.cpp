@@ -1,9 +1,11 @@
-// The devices and per-frame services the frame drives, as they stand: the input devices and the display
-// arrive with their own subsystems and fill these functions. Until then those devices succeed, the window
-// shows a black frame, and the per-frame steps that have no subsystem do nothing.
+// The devices and per-frame services the frame drives, as they stand: the input devices arrive with their
+// own subsystem and fill these functions. Until then that device succeeds, and the per-frame steps that have
+// no subsystem do nothing.
 #include "app/frame.h"
+#include "app/framedraw.h"
 #include "app/game.h"
 #include "app/settings.h"
+#include "display/display.h"
 #include "platform/window.h"
 #include "script/interpreter.h"
 #include "script/records.h"
@@ -12,7 +14,6 @@
 // Lifetime: from the device's initialisation until its teardown.
 static struct {
   int inputReady;
-  int displayReady;
 } s_devices;
 
 static int InitInputDevice() {
@@ -22,20 +23,21 @@ static int InitInputDevice() {
 static int StartInputTimer() { return s_devices.inputReady; }
 static void ShutdownInputDevice() { s_devices.inputReady = 0; }
 
+// The display in the mode the frame asks for: full screen at 800 x 600 with the given depth, or windowed
+// at the window's client size. A first initialisation clears the slot records; a restoring one reloads them.
 static int InitDisplayDevice(int fullScreen, int depth, int restore) {
-  (void)fullScreen, (void)depth, (void)restore;
-  s_devices.displayReady = 1;
-  return 1;
+  if (fullScreen)
+    return InitDisplayFullscreen(PlatformNativeWindow(), FRAME_WIDTH, FRAME_HEIGHT, (uint32_t)depth, 1, restore);
+  return InitDisplayWindowed(PlatformNativeWindow(), restore);
 }
-static void ReleaseDisplayDevice() { s_devices.displayReady = 0; }
+static void ReleaseDisplayDevice() { ReleaseDisplay(); }
 
-// The hook where the display presents the back buffer; for now the window shows black.
-static int PresentFrame() {
-  if (!s_devices.displayReady) return 1;  // nothing to present before the display exists
-  PlatformPresentBlack();
-  return 1;
+// Before the display exists there is nothing to present, which is no failure.
+static int PresentDisplayFrame() {
+  if (!DisplayState.ready) return 1;
+  return PresentFrame(PlatformNativeWindow());
 }
-static void RestoreLostSurfaces() {}
+static void RestoreDisplaySurfaces() { RestoreLostSurfaces(); }
 
 // The sound manager and its device. A manager that could not even be allocated is a failed device too: the
 // program never runs with a missing manager.
@@ -52,12 +54,8 @@ static void ReleaseMovie() {}
 static void TakeInputSnapshot() {}
 static void ClearInputBuffers() {}
 static void UpdatePointer(uint32_t) {}
-// The clocks that belong to no screen; so far the script's timer.
-static void UpdateTimers(uint32_t now) { UpdateScriptTimer(now); }
-static void UpdateFrame(uint32_t, int, uint32_t) {}
 static void DrawCursor() {}
 static void AutosaveIfRequested() {}
-static void ShiftAnimationClocks(uint32_t) {}
 static void StopSkipMode() { MessageState.skip = 0; }
 
 FrameServiceTable DefaultFrameServices() {
@@ -69,8 +67,8 @@ FrameServiceTable DefaultFrameServices() {
   t.ShutdownInputDevice = ShutdownInputDevice;
   t.InitDisplayDevice = InitDisplayDevice;
   t.ReleaseDisplayDevice = ReleaseDisplayDevice;
-  t.PresentFrame = PresentFrame;
-  t.RestoreLostSurfaces = RestoreLostSurfaces;
+  t.PresentFrame = PresentDisplayFrame;
+  t.RestoreLostSurfaces = RestoreDisplaySurfaces;
   t.InitSoundDevice = StartSound;
   t.ShutdownSoundDevice = StopSound;
   t.ReleaseMovie = ReleaseMovie;

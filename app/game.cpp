@@ -3,10 +3,32 @@
 
 #include "app/fonts.h"
 #include "app/settings.h"
+#include "display/slots.h"
 #include "platform/files.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "stage/stage.h"
+
+// The surfaces that live for the whole run, in the order they are made: the frame being composed, the
+// message window's three, the two scenes, the face icon's two, the choice window's two, the background
+// before and after zooming, and the full-screen text page's two. They go with the display at shut-down.
+static const struct {
+  SlotId slot;
+  int32_t width, height;
+} kFixedSurfaces[] = {
+    {0, 800, 600},    {1, 800, 140},    {2, 800, 140},    {3, 800, 140},    {7, 800, 600},
+    {8, 800, 600},    {1012, 100, 100}, {1013, 100, 100}, {1008, 388, 240}, {1009, 388, 240},
+    {918, 800, 600},  {922, 800, 600},  {4, 800, 600},    {5, 800, 600},
+};
+
+// The fixed surfaces. The interface pictures and masks of "CHIP.ARC" (cursor, click-wait icon, weather,
+// message window skin, choice rows, popup menu, mail screens) are loaded with the screens that draw them.
+static int CreateFixedSurfaces() {
+  for (const auto& f : kFixedSurfaces)
+    if (!CreateSlotSurface(f.slot, f.width, f.height)) return 0;
+  return 1;
+}
 
 static int s_gameReady;  // from a successful InitGame until ReleaseGame
 
@@ -16,6 +38,7 @@ int GameReady() { return s_gameReady; }
 // read-text flags over the zeros.
 static void ResetGameState() {
   ClearScriptState();  // variables, read-text flags and the script's records
+  ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -23,6 +46,7 @@ int InitGame() {
   if (s_gameReady) return 1;
   // The save folder; one that exists already, or cannot be made, is no failure here.
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
+  if (!CreateFixedSurfaces()) return 0;
   ResetGameState();
   ReleaseScript();  // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) return 0;
@@ -36,5 +60,6 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  ResetStage();     // the layers' masks
   ReleaseScript();  // last: the script buffer
 }

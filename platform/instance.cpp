@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -82,6 +83,10 @@ int PlatformClaimSingleInstance(const char* name) {
 
 int PlatformTakeRaiseRequest() {
   if (s_instance.listenFd < 0) return 0;
+  // A poll first: accept4 makes and frees a socket on every call even when nobody waits, and this runs
+  // once a frame.
+  struct pollfd pfd = {s_instance.listenFd, POLLIN, 0};
+  if (poll(&pfd, 1, 0) <= 0) return 0;
   int any = 0;
   for (;;) {
     int c = accept4(s_instance.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -59,6 +59,7 @@ void PlatformReleaseSurface(PlatformSurface* s) {
 int PlatformLockSurface(PlatformSurface* s, unsigned char** pixels, int32_t* pitch) {
   if (!s || s->locked) return 0;
   s->locked = 1;
+  s->generation++;
   if (pixels) *pixels = s->pixels;
   if (pitch) *pitch = s->pitch;
   return 1;
@@ -126,6 +127,7 @@ static int CopyScaled(PlatformSurface* dst, const PlatformRect& dr, PlatformSurf
     sbase = copy.data();
     spitch = (size_t)sw * bpp;
   }
+  dst->generation++;
   int keyed = (flags & kPlatformBltSrcKey) != 0;
   uint32_t key = KeyBits(src->colourKey, bpp);
   for (int32_t y = 0; y < dh; y++) {
@@ -172,6 +174,7 @@ int PlatformFillRect(PlatformSurface* dst, const PlatformRect* rect, uint32_t pi
   if (!dst || dst->locked) return 0;
   PlatformRect r = rect ? *rect : PlatformRect{0, 0, dst->width, dst->height};
   if (!RectInside(r, dst)) return 0;
+  dst->generation++;
   int32_t bpp = PlatformBytesPerPixel(dst->depth);
   unsigned char bytes[4] = {(unsigned char)pixel, (unsigned char)(pixel >> 8), (unsigned char)(pixel >> 16),
                             (unsigned char)(pixel >> 24)};

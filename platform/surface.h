@@ -18,6 +18,7 @@ struct PlatformSurface {
   uint32_t colourKey;     // source colour key: pixels equal to it are left out of keyed copies
   int locked;
   void* block;  // the allocation that holds the pixels
+  uint32_t generation;  // counts the writes: each lock, copy into the surface and fill adds one
 };
 
 // Right and bottom exclusive.
@@ -40,8 +41,9 @@ void PlatformReleaseSurface(PlatformSurface* s);
 // Bytes per pixel of a depth: 2, 3 or 4 (0 for any other depth).
 int32_t PlatformBytesPerPixel(uint32_t depth);
 
-// Locks the whole surface without waiting: hands out its pixels and pitch. 0 when the surface is null or
-// already locked.
+// Locks the whole surface without waiting: hands out its pixels and pitch (and counts as a write, see
+// `generation`: code that writes the pixels takes them from a lock). 0 when the surface is null or already
+// locked.
 int PlatformLockSurface(PlatformSurface* s, unsigned char** pixels, int32_t* pitch);
 void PlatformUnlockSurface(PlatformSurface* s);
 

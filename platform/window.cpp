@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/cp932.h"
 #include "platform/instance.h"
+#include "platform/present.h"
 
 // A window driver: the few services the window layer needs from a window system.
 struct WindowDriver {
@@ -183,6 +184,7 @@ static int SdlPoll(PlatformEvent* ev) {
             ev->kind = PLATFORM_EVENT_CLOSE;
             return 1;
           case SDL_WINDOWEVENT_EXPOSED:
+            PlatformPresentInvalidate();  // the window's content is gone: the next frame is sent whole
             ev->kind = PLATFORM_EVENT_PAINT;
             return 1;
           case SDL_WINDOWEVENT_MOVED:
@@ -400,11 +402,15 @@ void PlatformWindowQuit() {
 }
 
 void PlatformDesktopMode(int* width, int* height, int* depth) {
-  if (!s_active) {
+  if (!s_active)
     *width = 1920, *height = 1080, *depth = 32;
-    return;
-  }
-  s_active->DesktopMode(width, height, depth);
+  else
+    s_active->DesktopMode(width, height, depth);
+  // BRIARCHORUS_DEPTH stands in for the desktop's depth, so that every depth can run (15: 16 as 5-5-5).
+  const char* env = getenv("BRIARCHORUS_DEPTH");
+  int asked = env ? atoi(env) : 0;
+  if (asked == 15 || asked == 16) *depth = 16;
+  if (asked == 24 || asked == 32) *depth = asked;
 }
 
 int PlatformCreateWindow(const char* titleCp932, int fullScreen, int x, int y) {

@@ -44,7 +44,8 @@ int PlatformWindowInit(const char** error);
 // Closes the window system; the window, when one exists, is destroyed first. Safe to call twice.
 void PlatformWindowQuit();
 
-// The desktop's size in pixels and depth in bits.
+// The desktop's size in pixels and depth in bits (BRIARCHORUS_DEPTH 15, 16, 24 or 32 overrides the depth; 15
+// gives 16).
 void PlatformDesktopMode(int* width, int* height, int* depth);
 
 // Creates the window, hidden, titled `titleCp932` (converted to UTF-8): windowed at (x, y) or full screen.

@@ -23,6 +23,22 @@ done
 rm -f "$game/RIO.ARC"
 "$build/tools/arcpack" create "$game/RIO.ARC" "${scripts[@]}" >/dev/null
 
+# The sample's sounds, made by oggmake: music (bgm.arc), a voice (voice.arc) and an effect (se.arc).
+"$build/tools/oggmake" "$work/bgm01.ogg" chord --seconds 12 --amp 0.5
+"$build/tools/oggmake" "$work/v001.ogg" sine --seconds 1.5 --freq 330 --amp 0.5
+"$build/tools/oggmake" "$work/se01.ogg" sine --seconds 0.4 --freq 1320 --amp 0.4
+for pair in bgm:bgm01 voice:v001 se:se01; do
+  rm -f "$game/${pair%%:*}.arc"
+  "$build/tools/arcpack" create "$game/${pair%%:*}.arc" "$work/${pair#*:}.ogg" >/dev/null
+done
+
+# --- Stage pictures: painted by sampleart (a background, two characters with their masks) into CHIP.ARC. ---
+"$build/tools/sampleart" "$work"
+rm -f "$game/CHIP.ARC"
+"$build/tools/arcpack" create "$game/CHIP.ARC" "$work/bgfield.wip" "$work/chara.wip" "$work/chara.msk" \
+  "$work/charb.wip" "$work/charb.msk" >/dev/null
+# --- End of the stage pictures. ---
+
 # The settings: written once; the program writes them back at every close.
 reg=$config/Nolt/BRIARCHORUS.reg
 if [ ! -f "$reg" ]; then

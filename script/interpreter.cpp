@@ -11,6 +11,9 @@
 #include "script/script.h"
 #include "script/variables.h"
 #include "sound/scriptsound.h"
+#include "stage/stage.h"
+#include "stage/stageops.h"
+#include "stage/transition.h"
 
 ScriptTimerRecord ScriptTimer;
 uint8_t PreviousOpcode;
@@ -67,8 +70,6 @@ static int RefuseScript(const char* why, uint32_t offset) {
   return STEP_FATAL;
 }
 
-// Hooks into the stage: whether a transition runs (TransitionState), read by QUIT, END and undefined opcodes.
-static int TransitionRunning() { return 0; }
 
 // Hook into the mail screens: VAR changed variable 995, so the mail panel is shown while it is non-zero.
 static void SetMailPanelShown(int shown) { (void)shown; }
@@ -449,6 +450,104 @@ static int OpSeStop(const ScriptInstruction& ins, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
+
+// ---------------------------------------------------------------------------------------------------------
+// The stage: layers, scrolls, the picture layer and transitions. Layer and sprite numbers outside their
+// records are refused as malformed scripts; a picture that cannot be loaded stops the script with its name.
+
+// A coordinate operand: with its bit of the flags set it names a variable whose value is the coordinate.
+static int ResolveCoordinate(int32_t* v, int flags, int bit, const ScriptInstruction& ins) {
+  if (!(flags & bit)) return 1;
+  if (!ScriptVariableIndexOk(*v)) return RefuseScript("variable index outside 0..2999", ins.start), 0;
+  *v = ScriptVariables[*v];
+  return 1;
+}
+
+static int StageLoadResult(int result, const char* failed) {
+  if (result == kStageOpOk) return STEP_GO_ON;
+  if (result == kStageOpMemoryError) {
+    ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), "%s", GetResourceString(RES_OUT_OF_MEMORY));
+    PostCloseMessage();
+    s_run.halted = 1;
+    s_run.haltedLoad = ScriptLoadGeneration();
+  } else {
+    ReportScriptFileError(failed);
+  }
+  return STEP_FATAL;
+}
+
+static int SpriteNumberOk(int32_t s) { return s >= 0 && s <= 2; }
+
+static int OpBgLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  int32_t x = ins.arg[0], y = ins.arg[1];
+  if (!ResolveCoordinate(&x, ins.arg[3], 1, ins) || !ResolveCoordinate(&y, ins.arg[3], 2, ins)) return STEP_FATAL;
+  char failed[272];
+  return StageLoadResult(StageBgLoad(x, y, (uint32_t)ins.arg[2], ins.text[4], failed), failed);
+}
+
+static int OpBgShow(const ScriptInstruction& ins, const ScriptRunContext&) {
+  StageBgShow(ins.arg[0] != 0);
+  return STEP_GO_ON;
+}
+
+static int OpSpriteLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!SpriteNumberOk(ins.arg[0])) return RefuseScript("sprite number outside 0..2", ins.start);
+  int32_t x = ins.arg[1], y = ins.arg[2];
+  if (!ResolveCoordinate(&x, ins.arg[4], 1, ins) || !ResolveCoordinate(&y, ins.arg[4], 2, ins)) return STEP_FATAL;
+  char failed[272];
+  return StageLoadResult(StageSpriteLoad(ins.arg[0], x, y, (uint32_t)ins.arg[3], ins.text[5], failed), failed);
+}
+
+static int OpSpriteShow(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!SpriteNumberOk(ins.arg[0])) return RefuseScript("sprite number outside 0..2", ins.start);
+  StageSpriteShow(ins.arg[0], ins.arg[1] != 0);
+  return STEP_GO_ON;
+}
+
+static int OpLayerBlend(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!SpriteNumberOk(ins.arg[0])) return RefuseScript("sprite number outside 0..2", ins.start);
+  StageLayerBlend(ins.arg[0], ins.arg[1] != 0);
+  return STEP_GO_ON;
+}
+
+static int OpTransition(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
+  StageTransition(ins.arg[0], (uint32_t)ins.arg[1], SkippableScriptFlag != 0, ctx.now);
+  return STEP_YIELD;
+}
+
+static int OpScrollSet(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (ins.arg[0] < 0 || ins.arg[0] >= kStageLayerCount) return RefuseScript("layer number outside 0..3", ins.start);
+  StageScrollSet(ins.arg[0], (int16_t)ins.arg[1], (int16_t)ins.arg[2], ins.arg[3]);
+  return STEP_GO_ON;
+}
+
+static int OpScrollStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
+  StageScrollStart(ctx.now);
+  return STEP_YIELD;
+}
+
+static int OpPictureLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  int32_t x = ins.arg[0], y = ins.arg[1];
+  if (!ResolveCoordinate(&x, ins.arg[3], 1, ins) || !ResolveCoordinate(&y, ins.arg[3], 2, ins)) return STEP_FATAL;
+  char failed[272];
+  return StageLoadResult(StagePictureLoad(x, y, (uint32_t)ins.arg[2], ins.text[4], failed), failed);
+}
+
+static int OpPictureShow(const ScriptInstruction& ins, const ScriptRunContext&) {
+  StagePictureShow(ins.arg[0] != 0);
+  return STEP_GO_ON;
+}
+
+// "[%s]" + "the frame size of the small panel is wrong" (code page 932).
+static const char kPanelRectText[] =
+    "[%s]\x8f\xac\x83p\x83l\x83\x8b\x82\xcc\x83t\x83\x8c\x81[\x83\x80\x83T\x83" "C\x83Y\x82\xaa\x88\xe1\x82\xa2\x82\xdc\x82\xb7";
+
+static int OpPictureRect(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!StagePictureRect(ins.arg[0], ins.arg[1], ins.arg[2], ins.arg[3]))
+    ShowMessageBox(BOX_ICON_INFO, GetResourceString(RES_SCRIPT_ERROR), kPanelRectText, ScriptPosition.name);
+  return STEP_GO_ON;
+}
+
 // An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
 // and it yields as the table says.
 static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -488,13 +587,13 @@ static const struct {
     {0x43, nullptr},  // ANIM_LOAD: AnimationSlot, StageLayer
     {0x44, nullptr},  // ANIM_PART_STOP
     {0x45, nullptr},  // ANIM_PART_START (reads the clock afresh)
-    {0x46, nullptr},  // BG_LOAD: StageLayer 0
-    {0x47, nullptr},  // BG_SHOW
-    {0x48, nullptr},  // SPRITE_LOAD: StageLayer 1..3
-    {0x49, nullptr},  // SPRITE_SHOW
-    {0x4a, nullptr},  // TRANSITION: TransitionState
-    {0x4b, nullptr},  // SCROLL_SET
-    {0x4c, nullptr},  // SCROLL_START
+    {0x46, OpBgLoad},  // BG_LOAD: StageLayer 0
+    {0x47, OpBgShow},  // BG_SHOW
+    {0x48, OpSpriteLoad},  // SPRITE_LOAD: StageLayer 1..3
+    {0x49, OpSpriteShow},  // SPRITE_SHOW
+    {0x4a, OpTransition},  // TRANSITION: TransitionState
+    {0x4b, OpScrollSet},  // SCROLL_SET
+    {0x4c, OpScrollStart},  // SCROLL_START
     {0x4d, nullptr},  // QUAKE: QuakeState (yields once in skip modes; with a count above 0 it waits)
     {0x4e, nullptr},  // WEATHER: WeatherEffectState
     {0x4f, nullptr},  // ANIM_PART_HIDE
@@ -511,7 +610,7 @@ static const struct {
     {0x60, nullptr},  // FIL_FREE
     {0x61, nullptr},  // MOVIE
     {0x62, nullptr},  // QUAKE_STOP
-    {0x63, nullptr},  // LAYER_BLEND
+    {0x63, OpLayerBlend},  // LAYER_BLEND
     {0x64, nullptr},  // SPRITE_ZOOM
     {0x65, nullptr},  // ZOOM_ORIGIN
     {0x66, nullptr},  // ZOOM_SET
@@ -521,9 +620,9 @@ static const struct {
     {0x70, nullptr},  // SCROLL_ZOOM_START
     {0x71, nullptr},  // FACE_LOAD: FaceIconState
     {0x72, nullptr},  // FACE_FREE
-    {0x73, nullptr},  // PICTURE_LOAD: PictureLayer
-    {0x74, nullptr},  // PICTURE_SHOW
-    {0x75, nullptr},  // PICTURE_RECT
+    {0x73, OpPictureLoad},  // PICTURE_LOAD: PictureLayer
+    {0x74, OpPictureShow},  // PICTURE_SHOW
+    {0x75, OpPictureRect},  // PICTURE_RECT
     {0x76, nullptr},  // PICTURE_MOVE
     {0x77, nullptr},  // PICTURE_PAN
     {0x78, nullptr},  // COLOUR_OVERLAY: ColourOverlay
@@ -591,8 +690,8 @@ static int InterpreterWaitStates() {
   wait |= SkipState.autoOnce != 0;
   wait |= ScriptTimer.wait != 0;
   wait |= ChoiceBlock.active != 0;
-  // a transition runs (TransitionState)
-  // layer scrolls run
+  wait |= TransitionRunning();
+  wait |= LayerScrollRunning();
   wait |= MessageState.pending != 0;
   // the full-screen text page is on and a message-window fade runs
   return wait;

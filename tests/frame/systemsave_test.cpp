@@ -7,6 +7,8 @@
 
 #include "app/game.h"
 #include "app/settings.h"
+#include "display/display.h"
+#include "platform/window.h"
 #include "script/systemsave.h"
 #include "script/variables.h"
 #include "tests/testutil.h"
@@ -27,6 +29,11 @@ class SystemSaveTest : public ::testing::Test {
     memset(ScriptVariables, 0, sizeof ScriptVariables);
     memset(ReadTextBitmap, 0, sizeof ReadTextBitmap);
     ResetSystemSaveState();
+    // The game's fixed surfaces need a display: a windowed one on the headless window driver.
+    ASSERT_TRUE(PlatformSetWindowDriver("test"));
+    PlatformTestWindowReset();
+    ASSERT_TRUE(PlatformWindowInit(nullptr));
+    ASSERT_TRUE(InitDisplayWindowed(nullptr, 0));
   }
   // RIO.ARC in InstallDir with a START script that waits a frame at a time.
   void WriteStartArchive() {
@@ -38,6 +45,8 @@ class SystemSaveTest : public ::testing::Test {
   void TearDown() override {
     ReleaseGame();
     ResetSystemSaveState();
+    ReleaseDisplay();
+    PlatformWindowQuit();
   }
 };
 

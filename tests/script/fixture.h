@@ -17,6 +17,7 @@
 #include "script/records.h"
 #include "script/script.h"
 #include "script/variables.h"
+#include "stage/stage.h"
 #include "tests/testutil.h"
 #include "tools/lib/arcwrite.h"
 #include "tools/lib/scrasm.h"
@@ -54,6 +55,7 @@ struct ScriptFolder : ::testing::Test {
   static void ResetScriptState() {
     ReleaseScript();
     ClearScriptState();
+    ResetStage();  // a transition or scroll left running would hold the next script
     SetScriptInstructionLimit(0);
     TakeCloseMessage();
   }

@@ -12,18 +12,18 @@ cleanup() {
   local p
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
-  rm -rf "$TMP"
+  [ -n "${KEEP_TMP:-}" ] && echo "kept $TMP" >&2 || rm -rf "$TMP"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on the first free display number from 90 on; sets DISPLAY.
+# Starts Xvfb on the first free display number from 90 on, at DEPTH bits (default 24); sets DISPLAY.
 start_xvfb() {
-  local n
+  local n depth=${1:-24}
   for n in $(seq 90 190); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x$depth -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 50); do

@@ -1,0 +1,189 @@
+// The frame update in its fixed order, the timers that belong to no screen, and the pause shift.
+#include "app/framedraw.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "display/blitlist.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "script/interpreter.h"
+#include "script/records.h"
+#include "script/variables.h"
+#include "sound/sound.h"
+#include "stage/stage.h"
+#include "stage/transition.h"
+
+FrameClocksRecord FrameClocks;
+
+// ---------------------------------------------------------------------------------------------------------
+// The places where the subsystems that are not built yet join the frame. Each is called at its one place in
+// the order below and does nothing until its subsystem arrives.
+
+// Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
+static void DrawGameScreens() {}
+// Movies: 1 when a movie (modes 1 and 2) was drawn into slot 0 instead of the stage.
+static int DrawMovieOverStage() { return 0; }
+// Movies in mode 3: blended over slot 0.
+static void BlendMovieOverFrame() {}
+// Weather particles.
+static void UpdateWeatherEffect(uint32_t steps) { (void)steps; }
+// Effect animations over the stage (with the redraw requests of what overlaps them).
+static void DrawEffects(uint32_t now) { (void)now; }
+// Quake, waves, flash and colour overlay.
+static void StepScreenEffects(uint32_t steps) { (void)steps; }
+// The choice window, the message window or full-screen page, the face and click-wait icons, the popup
+// menu and the mail screens; `redrawOverTransition` as the transition step decided.
+static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
+  (void)steps, (void)now, (void)redrawOverTransition;
+}
+// The overlay picture and the yes/no dialog.
+static void DrawOverlayImage(uint32_t now) { (void)now; }
+static void DrawYesNoDialog(uint32_t steps) { (void)steps; }
+// The confirmed action of the yes/no dialog, run before the script.
+static void RunConfirmedAction() {}
+// Screens that stop the automatic advance: load, save, configuration, backlog, popup menu, yes/no dialog
+// or its pending quit.
+static int AutoAdvanceBlocked() { return GameScreenOpen(); }
+// The repeat marks of held direction keys join with the input dispatch's DirectionKeyTable.
+static void ReleaseHeldDirections(uint32_t now) { (void)now; }
+
+// ---------------------------------------------------------------------------------------------------------
+
+uint32_t FrameTickSteps(uint32_t dt) {
+  uint32_t steps = dt / 16;
+  if (steps == 0) return 1;
+  return steps > 6 ? 6 : steps;
+}
+
+uint32_t CursorFrameLimit(uint32_t kind) {
+  static const uint32_t kLimits[] = {1};
+  return kind < sizeof kLimits / sizeof kLimits[0] ? kLimits[kind] : kLimits[0];
+}
+
+// The full-frame copies of the last passes, by destination (slot 0, the back buffer): the surfaces and their
+// write counts right after the copy. Lifetime: the process; compared by surface and count only.
+static struct {
+  const PlatformSurface* to;
+  const PlatformSurface* from;
+  uint32_t toGeneration, fromGeneration;
+} s_lastCopy[2];
+
+void ForgetFrameCopies() { memset(s_lastCopy, 0, sizeof s_lastCopy); }
+
+// One full-frame opaque copy from slot `from` to `to` (0 or the back buffer). A copy that would write the
+// very pixels the destination already holds (neither surface written since the same copy) is left out, so
+// that a still frame leaves the back buffer unwritten and the presentation has nothing to send.
+static void CopyFrame(SlotId to, SlotId from) {
+  static const RectLTRB kFrame{0, 0, kStageWidth, kStageHeight};
+  PlatformSurface* dst = SlotSurface(to);
+  PlatformSurface* src = SlotSurface(from);
+  auto& last = s_lastCopy[to == kSlotBackBuffer ? 1 : 0];
+  if (dst && src && last.to == dst && last.from == src && last.toGeneration == dst->generation &&
+      last.fromGeneration == src->generation)
+    return;
+  BlitCommand list[2] = {{to, from, &kFrame, &kFrame, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
+  RunBltFastList(list);
+  if (dst && src) last = {dst, src, dst->generation, src->generation};
+}
+
+void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
+  (void)mouseInUse;
+  uint32_t steps = FrameTickSteps(dt);
+  int redrawOverTransition = 0;
+  if (GameScreenOpen()) {
+    // 2. A game screen: a transition is drawn instead of it until it ends.
+    if (TransitionRunning()) {
+      DrawTransition(now);
+    } else {
+      DrawGameScreens();
+      CopyFrame(0, (SlotId)TransitionState.shown);
+    }
+  } else {
+    if (!DrawMovieOverStage()) {
+      // 3. The stage.
+      int changed = 0;
+      if (TransitionRunning()) {
+        DrawTransition(now);
+        if (ScriptVariables[VAR_KEEP_WINDOW] != 0) {
+          MessageState.textRedraw = 1;  // the window's own requests join with the message window
+          redrawOverTransition = 1;
+        }
+      } else {
+        changed = UpdateAnimations(0, 3, now);
+      }
+      int moving = 0;
+      if (PictureLayerMoving()) StepPictureLayerMoves(now), moving = 1;
+      if (LayerScrollRunning()) UpdateLayerScrolls(now), moving = 1;
+      if (ZoomAnimationRunning()) StepZoomLayers(now), moving = 1;
+      if (moving) {
+        ComposeScene();
+        SwapScenes();
+      }
+      if (changed && !moving && !TransitionRunning()) {
+        for (auto& l : StageLayer)
+          if (l.visible && l.zoomOn) l.zoomDirty = 1;
+        ComposeScene();
+        SwapScenes();
+      }
+      if (!TransitionRunning()) CopyFrame(0, (SlotId)TransitionState.shown);
+    }
+    // 4. The movie blend and the stage's overlays.
+    BlendMovieOverFrame();
+    UpdateWeatherEffect(steps);
+    DrawEffects(now);
+    StepScreenEffects(steps);
+    // 5. The message layer.
+    DrawMessageLayer(steps, now, redrawOverTransition);
+  }
+  // 6. Always.
+  DrawOverlayImage(now);
+  DrawYesNoDialog(steps);
+  CopyFrame(kSlotBackBuffer, 0);
+}
+
+void UpdateTimers(uint32_t now) {
+  RunConfirmedAction();
+  UpdateScriptTimer(now);
+  // The 50 ms animation tick.
+  uint32_t d = now - FrameClocks.tickClock;
+  if (d > 50) {
+    uint32_t q = d / 50;
+    FrameClocks.tickClock = now;
+    // Advance only while frame + q stays below the limit (a difference in u32 would wrap for q >= limit).
+    uint32_t limit = CursorFrameLimit(FrameClocks.cursorKind);
+    if (FrameClocks.cursorFrame < limit && q < limit - FrameClocks.cursorFrame)
+      FrameClocks.cursorFrame += q;
+    else
+      FrameClocks.cursorFrame = 0;
+    if (FrameClocks.clickWaitDivider == 0) {
+      FrameClocks.clickWaitFrame = (FrameClocks.clickWaitFrame + 1) % kClickWaitFrameCount;
+      FrameClocks.clickWaitDivider = 1;
+    } else {
+      FrameClocks.clickWaitDivider = FrameClocks.clickWaitDivider == 1 ? 2 : 0;
+    }
+  }
+  // Automatic advance.
+  if (SkipState.autoMode && !PlatformWindowMinimised() && SkipState.autoClockStarted && !AutoAdvanceBlocked() &&
+      !TransitionRunning() && !MessageState.windowHidden) {
+    uint32_t e = now - SkipState.autoClock;
+    uint32_t wait = Settings.AutoMsg * 1000u;
+    if (SkipState.autoOnce) {
+      if (e >= wait) SkipState.autoOnce = 0;
+    } else if (e >= wait && !(Sound && Sound->device && IsChannelPlaying(Sound->device, 13) == 1)) {
+      MessageState.messageWaiting = 0;
+      MessageState.pending = 0;
+    }
+  }
+  ReleaseHeldDirections(now);
+}
+
+void ShiftAnimationClocks(uint32_t ms) {
+  if (ScriptTimer.armed && !ScriptTimer.elapsed) ScriptTimer.end += ms;
+  // Every part of every visible layer's animation, the zoom, the picture layer's moves and the overlay
+  // picture shift with their own subsystems.
+  if (StageScroll.on) StageScroll.start += ms;
+  if (PictureLayer.panOn) PictureLayer.panStartTime += ms;
+  if (PictureLayer.moveOn) PictureLayer.moveStartTime += ms;
+  if (TransitionState.active) TransitionState.start += ms;
+}

@@ -1,0 +1,158 @@
+// Speed of one full pass of the frame update drawing a composed scene at 32 bits, 800 x 600: a background
+// and three masked characters composed into the new scene, the flip, the copy to the frame surface and the
+// copy to the back buffer; against one full-frame pixman OVER composite in the same run. The last lines print
+// the ratio of the times (the fastest repetition of each, and the median of an interleaved run).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/framedraw.h"
+#include "display/pixelformat.h"
+#include "display/slots.h"
+#include "platform/surface.h"
+#include "stage/stage.h"
+#include "stage/transition.h"
+
+namespace {
+
+const int32_t W = 800, H = 600;
+PlatformSurface* backBuffer;
+std::vector<uint32_t> pmDstBits, pmSrcBits;
+pixman_image_t *pmDst, *pmSrc;
+uint32_t clock;
+
+void FillRandom(PlatformSurface* s, std::mt19937& rng) {
+  for (int32_t i = 0; i < s->pitch * s->height; i++) s->pixels[i] = (unsigned char)rng();
+}
+
+// A display at 32 bits without a window, the stage with a background and three characters whose masks are
+// soft-edged ellipses, and a scroll that never ends, so that every pass composes the scene.
+void SetupStage() {
+  PlatformSurface* primary = PlatformCreateSurface(1, 1, 32, 0xFF0000, 0xFF00, 0xFF);
+  ReadPixelFormat32(primary, &DisplayPixelFormat);
+  PlatformReleaseSurface(primary);
+  DisplayDepth = 32;
+  DisplayCpuFlags.mmxUsable = 1;
+  InitMmxColorMasks();
+  backBuffer = PlatformCreateSurface(W, H, 32, 0xFF0000, 0xFF00, 0xFF);
+  SetBackBufferSurface(backBuffer);
+  std::mt19937 rng(7);
+  ResetStage();
+  CreateStageSurfaces();
+  CreateSlotSurface(kSlotBgPicture, 1200, H);
+  FillRandom(SlotSurface(kSlotBgPicture), rng);
+  StageLayer[0].visible = 1;
+  StageLayer[0].src = RectLTRB{0, 0, W, H};
+  StageLayer[0].dst = RectLTRB{0, 0, W, H};
+  const int32_t cw = 240, ch = 420;
+  for (int layer = 1; layer <= 3; layer++) {
+    CreateSlotSurface(StageLayerPictureSlot(layer), cw, ch);
+    FillRandom(SlotSurface(StageLayerPictureSlot(layer)), rng);
+    CreateSlotSurface(918 + layer, cw, ch);
+    uint8_t* mask = (uint8_t*)malloc((size_t)cw * ch);
+    for (int32_t y = 0; y < ch; y++)
+      for (int32_t x = 0; x < cw; x++) {
+        double dx = (x - cw / 2.0) / (cw / 2.0), dy = (y - ch / 2.0) / (ch / 2.0), d = dx * dx + dy * dy;
+        mask[y * cw + x] = d >= 1 ? 0 : d > 0.8 ? (uint8_t)((1 - d) / 0.2 * 255) : 255;
+      }
+    StageLayerMasks[layer] = StageLayerMask{mask, mask, cw, ch};
+    StageLayer[layer].visible = 1;
+    StageLayer[layer].src = RectLTRB{0, 0, cw, ch};
+    int32_t x = 40 + (layer - 1) * 260;
+    StageLayer[layer].dst = RectLTRB{x, 180, x + cw, 180 + ch};
+  }
+  StageLayer[0].scrollOn = 1;
+  StageLayer[0].scrollDx = 400;
+  StageLayer[0].scrollTime = 0xFFFFFFF0u;
+  StageLayer[0].scrollStart = StageLayer[0].src;
+  StageScroll.on = 1;
+  StageScroll.start = 0;
+
+  pmDstBits.resize((size_t)W * H);
+  pmSrcBits.resize((size_t)W * H);
+  for (auto& v : pmDstBits) v = rng();
+  for (auto& v : pmSrcBits) v = rng();
+  pmDst = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, pmDstBits.data(), W * 4);
+  pmSrc = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, pmSrcBits.data(), W * 4);
+}
+
+void FramePass() {
+  clock += 16;
+  UpdateFrame(16, 0, clock);
+}
+void PixmanOver() { pixman_image_composite32(PIXMAN_OP_OVER, pmSrc, nullptr, pmDst, 0, 0, 0, 0, 0, 0, W, H); }
+
+void BM_FramePass(benchmark::State& st) {
+  for (auto _ : st) FramePass();
+}
+void BM_PixmanOver(benchmark::State& st) {
+  for (auto _ : st) PixmanOver();
+}
+
+struct Recorder : benchmark::ConsoleReporter {
+  explicit Recorder(OutputOptions o) : ConsoleReporter(o) {}
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      std::string name = r.run_name.str();
+      double t = r.GetAdjustedRealTime();
+      if (!ns.count(name) || t < ns[name]) ns[name] = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetupStage();
+  benchmark::RegisterBenchmark("stage/frame_pass", BM_FramePass);
+  benchmark::RegisterBenchmark("pixman/over_full_frame", BM_PixmanOver);
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=7", minTime = "--benchmark_min_time=0.05";
+  bool given = false;
+  for (int i = 1; i < argc; i++) given |= strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!given) {
+    args.push_back(reps.data());
+    args.push_back(minTime.data());
+  }
+  int n = (int)args.size();
+  benchmark::Initialize(&n, args.data());
+  Recorder rec(isatty(1) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&rec);
+  benchmark::Shutdown();
+
+  // Interleaved call by call, so that both sides meet the same load on a shared machine.
+  std::vector<double> a, b;
+  for (int i = 0; i < 301; i++) {
+    auto t0 = std::chrono::steady_clock::now();
+    FramePass();
+    auto t1 = std::chrono::steady_clock::now();
+    PixmanOver();
+    auto t2 = std::chrono::steady_clock::now();
+    a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  printf("\n");
+  printf("ratio frame pass (background + 3 masked characters) against pixman OVER, fastest: %.2f (target <= 4)\n",
+         rec.ns["stage/frame_pass"] / rec.ns["pixman/over_full_frame"]);
+  printf("ratio frame pass against pixman OVER, interleaved medians: %.0f us / %.0f us = %.2f (target <= 4)\n",
+         a[a.size() / 2], b[b.size() / 2], a[a.size() / 2] / b[b.size() / 2]);
+  ResetStage();
+  SetBackBufferSurface(nullptr);
+  ReleaseSlotSurfaces();
+  PlatformReleaseSurface(backBuffer);
+  return 0;
+}

@@ -1,0 +1,93 @@
+// Drives the scene composition, the layer scrolls and the transition driver with layer records, picture,
+// work-slot and mask sizes, rectangles and times taken from the input, at every depth: whatever the records
+// hold (a save file's records are such input), nothing may be read or written outside a buffer.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/pixelformat.h"
+#include "display/slots.h"
+#include "platform/surface.h"
+#include "script/variables.h"
+#include "stage/stage.h"
+#include "stage/transition.h"
+
+namespace {
+
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  uint8_t U8() {
+    if (!n) return 0;
+    n--;
+    return *p++;
+  }
+  int32_t I32() {
+    int32_t v = 0;
+    for (int i = 0; i < 4; i++) v = (int32_t)((uint32_t)v << 8 | U8());
+    // Mostly numbers near the surfaces, sometimes anything.
+    return (v & 7) == 0 ? v : (v >> 3) % 900 - 50;
+  }
+  RectLTRB Rect() { return RectLTRB{I32(), I32(), I32(), I32()}; }
+};
+
+const uint32_t kMasks[4][4] = {
+    {16, 0xF800, 0x07E0, 0x001F}, {16, 0x7C00, 0x03E0, 0x001F}, {24, 0xFF0000, 0xFF00, 0xFF}, {32, 0xFF0000, 0xFF00, 0xFF}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader r = {data, size};
+  const uint32_t* m = kMasks[r.U8() % 4];
+  PlatformSurface* primary = PlatformCreateSurface(1, 1, m[0], m[1], m[2], m[3]);
+  if (m[0] == 16)
+    ReadPixelFormat16(primary, &DisplayPixelFormat);
+  else
+    ReadPixelFormat32(primary, &DisplayPixelFormat);
+  PlatformReleaseSurface(primary);
+  DisplayDepth = m[0];
+  DisplayCpuFlags.mmxUsable = r.U8() & 1;
+  ResetStage();
+  CreateStageSurfaces();
+  // The pictures, the work slots and the masks, each of its own size.
+  for (int layer = 0; layer < kStageLayerCount; layer++) {
+    if (r.U8() & 1) CreateSlotSurface(StageLayerPictureSlot(layer), 1 + r.U8() % 64 * 16, 1 + r.U8() % 40 * 16);
+    StageLayerRecord& l = StageLayer[layer];
+    l.visible = r.U8() & 1;
+    l.additive = r.U8() & 1;
+    l.src = r.Rect();
+    l.dst = r.Rect();
+    l.zoom = (r.U8() % 4) * 0.5;
+    l.scrollOn = r.U8() & 1;
+    l.scrollDx = (int16_t)r.I32();
+    l.scrollDy = (int16_t)r.I32();
+    l.scrollTime = (uint32_t)r.I32();
+    l.scrollStart = r.Rect();
+    if (layer > 0 && (r.U8() & 1)) {
+      int32_t w = 1 + r.U8() % 80, h = 1 + r.U8() % 80;
+      uint8_t* mask = (uint8_t*)malloc((size_t)w * h);
+      memset(mask, r.U8(), (size_t)w * h);
+      StageLayerMasks[layer] = StageLayerMask{mask, mask, w, h};
+      if (r.U8() & 1) CreateSlotSurface(918 + layer, w, h);
+      else CreateSlotSurface(918 + layer, 1 + r.U8() % 80, 1 + r.U8() % 80);
+    }
+  }
+  if (r.U8() & 1) CreateSlotSurface(kSlotPictureLayer, 1 + r.U8() % 100, 1 + r.U8() % 100);
+  PictureLayer.visible = r.U8() & 1;
+  PictureLayer.src = r.Rect();
+  PictureLayer.dst = r.Rect();
+  ScriptVariables[VAR_NEGATIVE] = r.U8() & 1;
+  StageScroll.on = r.U8() & 1;
+  StageScroll.start = (uint32_t)r.I32();
+  LiveSpriteFlags.keepLive = r.U8() & 1;
+  for (auto& f : LiveSpriteFlags.sprite) f = r.U8() & 1;
+  ComposeScene();
+  UpdateLayerScrolls((uint32_t)r.I32());
+  ComposeScene();
+  StartTransition(r.U8() % 50, (uint32_t)r.I32() & 0xFFFF, 0);
+  for (int i = 0; i < 3 && TransitionRunning(); i++) DrawTransition((uint32_t)r.I32());
+  ResetStage();
+  ReleaseSlotSurfaces();
+  ClearSlotRecords();
+  return 0;
+}

@@ -1,0 +1,211 @@
+// The effects of the layer, scroll, picture-layer and transition opcodes on the stage records.
+#include "stage/stageops.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/loaders.h"
+#include "display/wip.h"
+#include "script/records.h"
+#include "script/variables.h"
+#include "stage/stage.h"
+#include "stage/transition.h"
+
+static const char kPictureArchive[] = "CHIP.ARC";
+
+// "<name><ext>" into out (272 bytes); the name is at most 259 bytes (the opcode's field).
+static void FileName(char* out, const char* name, const char* ext) { snprintf(out, 272, "%s%s", name, ext); }
+
+// A stored base name equals `name` (case-insensitively) only when the name fits the field whole.
+static int SameName(const char* stored, const char* name) {
+  return strlen(name) < 12 && strncasecmp(stored, name, 12) == 0;
+}
+
+static void StoreName(char* field, const char* name) {
+  memset(field, 0, 12);
+  strncpy(field, name, 11);
+}
+
+static int StageLoadPicture(SlotId slot, uint32_t overlayMask, const char* file) {
+  return LoadWipWithOverlays(slot, overlayMask, kPictureArchive, file);
+}
+
+int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
+  StageLayerRecord& bg = StageLayer[0];
+  int animationFreed = 0;
+  if (bg.hasAnimation) {
+    // The animation's own release joins here with the animations.
+    bg.hasAnimation = 0;
+    animationFreed = 1;
+  }
+  bg.src = RectLTRB{x, y, x + kStageWidth, y + kStageHeight};
+  bg.dst = RectLTRB{0, 0, kStageWidth, kStageHeight};
+  if (animationFreed || !SameName(bg.name, name) || bg.overlayMask != overlayMask) {
+    char file[272];
+    FileName(file, name, ".wip");
+    StoreName(bg.name, name);
+    bg.overlayMask = overlayMask;
+    WipFrameRecord rec;
+    uint32_t depth;
+    // The background covers the whole scene: a smaller picture is refused like a missing one.
+    if (!ReadWipFrameInfo(kPictureArchive, file, 1, &rec, &depth) || rec.width < (uint32_t)kStageWidth ||
+        rec.height < (uint32_t)kStageHeight || !StageLoadPicture(kSlotBgPicture, overlayMask, file)) {
+      memset(bg.name, 0, sizeof bg.name);  // nothing usable is loaded: the next load tries again
+      bg.visible = 0;
+      snprintf(failed, 272, "%s", file);
+      return kStageOpFileError;
+    }
+  }
+  bg.zoom = 1.0;
+  bg.zoomOn = 0;
+  bg.visible = 1;
+  return kStageOpOk;
+}
+
+void StageBgShow(int on) { StageLayer[0].visible = on != 0; }
+
+int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
+  int layer = sprite + 1;
+  StageLayerRecord& l = StageLayer[layer];
+  int animationFreed = 0;
+  if (l.hasAnimation) {
+    l.hasAnimation = 0;
+    animationFreed = 1;
+  }
+  int reload = animationFreed || !SameName(l.name, name) || l.overlayMask != overlayMask ||
+               !StageLayerMasks[layer].bytes;
+  if (reload) FreeStageLayerMask(layer);
+  char file[272];
+  FileName(file, name, ".wip");
+  WipFrameRecord rec;
+  uint32_t depth;
+  if (!ReadWipFrameInfo(kPictureArchive, file, 1, &rec, &depth)) {
+    snprintf(failed, 272, "%s", file);
+    return kStageOpFileError;
+  }
+  int32_t w = (int32_t)rec.width, h = (int32_t)rec.height;
+  l.dst = RectLTRB{x, y, x + w, y + h};
+  l.src = RectLTRB{0, 0, w, h};
+  if (reload) {
+    StoreName(l.name, name);
+    l.overlayMask = overlayMask;
+    char maskFile[272];
+    FileName(maskFile, name, ".msk");
+    WipFrameRecord mrec;
+    uint32_t mdepth;
+    int fail = kStageOpOk;
+    if (!StageLoadPicture(StageLayerPictureSlot(layer), overlayMask, file)) {
+      snprintf(failed, 272, "%s", file);
+      fail = kStageOpFileError;
+    } else if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth) || mrec.width != rec.width ||
+               mrec.height != rec.height) {
+      // The mask is read with the picture's layout: one of another size is refused like a missing one.
+      snprintf(failed, 272, "%s", maskFile);
+      fail = kStageOpFileError;
+    } else {
+      void* raw = nullptr;
+      unsigned char* aligned = nullptr;
+      if (!LoadMaskImage(kPictureArchive, maskFile, 1, &raw, &aligned)) {
+        snprintf(failed, 272, "%s", maskFile);
+        fail = kStageOpFileError;
+      } else if (!CreateSlotSurface(918 + layer, w, h)) {
+        free(raw);
+        fail = kStageOpMemoryError;
+      } else {
+        StageLayerMasks[layer] = StageLayerMask{(uint8_t*)raw, aligned, w, h};
+      }
+    }
+    if (fail != kStageOpOk) {
+      memset(l.name, 0, sizeof l.name);
+      l.visible = 0;
+      return fail;
+    }
+  }
+  l.visible = 1;
+  l.zoomOn = 0;
+  l.zoom = 1.0;
+  ReleaseSlot(922 + layer);
+  LiveSpriteFlags.sprite[sprite] = 0;
+  return kStageOpOk;
+}
+
+void StageSpriteShow(int sprite, int on) { StageLayer[sprite + 1].visible = on != 0; }
+
+void StageLayerBlend(int sprite, int additive) { StageLayer[sprite + 1].additive = additive != 0; }
+
+void StageScrollSet(int layer, int16_t dx, int16_t dy, int32_t ms) {
+  StageLayerRecord& l = StageLayer[layer];
+  l.scrollOn = ms != 0;
+  l.scrollDx = dx;
+  l.scrollDy = dy;
+  l.scrollTime = (uint32_t)ms;
+  l.scrollStart = layer == 0 ? l.src : l.dst;
+}
+
+void StageScrollStart(uint32_t now) {
+  StageScroll.on = 1;
+  StageScroll.start = now;
+  // The message window hides here once it exists.
+}
+
+int StagePictureLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
+  char file[272];
+  FileName(file, name, ".wip");
+  WipFrameRecord rec;
+  uint32_t depth;
+  if (!ReadWipFrameInfo(kPictureArchive, file, 1, &rec, &depth)) {
+    snprintf(failed, 272, "%s", file);
+    return kStageOpFileError;
+  }
+  int32_t w = (int32_t)rec.width, h = (int32_t)rec.height;
+  PictureLayerRecord& p = PictureLayer;
+  memcpy(p.frame, &rec, sizeof p.frame);
+  p.whole = RectLTRB{0, 0, w, h};
+  p.src = p.whole;
+  p.dst = RectLTRB{x, y, x + w, y + h};
+  if (!SameName(p.name, name) || p.overlayMask != overlayMask || !SlotSurface(kSlotPictureLayer)) {
+    StoreName(p.name, name);
+    p.overlayMask = overlayMask;
+    if (!StageLoadPicture(kSlotPictureLayer, overlayMask, file)) {
+      memset(p.name, 0, sizeof p.name);
+      p.visible = 0;
+      snprintf(failed, 272, "%s", file);
+      return kStageOpFileError;
+    }
+  }
+  p.visible = 1;
+  return kStageOpOk;
+}
+
+void StagePictureShow(int on) { PictureLayer.visible = on != 0; }
+
+int StagePictureRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+  PictureLayerRecord& p = PictureLayer;
+  // A rectangle that is empty or reaches outside the picture on any side is refused alike.
+  if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > p.whole.right ||
+      top + height > p.whole.bottom) {
+    p.visible = 0;
+    return 0;
+  }
+  p.src = RectLTRB{left, top, left + width, top + height};
+  p.dst.right = p.dst.left + width;
+  p.dst.bottom = p.dst.top + height;
+  return 1;
+}
+
+void StageTransition(int kind, uint32_t ms, int skippableScript, uint32_t now) {
+  ComposeScene();
+  LiveSpriteFlags.keepLive = 1;
+  int used = kind;
+  if (!skippableScript) {
+    if (kind == 0)
+      used = 0;
+    else if (MessageState.skip || MessageState.readSkip)
+      used = kTransitionCrossFade;
+  }
+  StartTransition((uint32_t)used, ms, now);
+  // Unless variable 996 keeps it, the message window hides here once it exists.
+}

@@ -1,0 +1,27 @@
+// The stage opcodes' effects, with operands already decoded, coordinates resolved and layer numbers
+// checked by the interpreter. A load that fails names the file in `failed` (at least 272 bytes) and
+// reports which script error it is; the interpreter shows the box and stops the script.
+#pragma once
+#include <cstdint>
+
+enum StageOpResult {
+  kStageOpOk = 0,
+  kStageOpFileError = 1,    // text 15 with the file name
+  kStageOpMemoryError = 2,  // text 14
+};
+
+int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed);
+void StageBgShow(int on);
+int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed);
+void StageSpriteShow(int sprite, int on);
+void StageLayerBlend(int sprite, int additive);
+void StageScrollSet(int layer, int16_t dx, int16_t dy, int32_t ms);
+void StageScrollStart(uint32_t now);
+int StagePictureLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed);
+void StagePictureShow(int on);
+// 0 when the source rectangle reaches past the picture: the layer is hidden and the caller shows its box.
+int StagePictureRect(int32_t left, int32_t top, int32_t width, int32_t height);
+// Composes the new scene, keeps the sprites live and starts the transition with the kind the skip modes
+// and the skippable-script flag give.
+void StageTransition(int kind, uint32_t ms, int skippableScript, uint32_t now);
+

@@ -1,0 +1,48 @@
+// The transition driver: replaces the scene on show by the new scene over a given time, drawing each frame
+// of the change into slot 0, keeping live sprites drawn over it, and flipping the scene surfaces at the end.
+//
+// Lifetime: TransitionState is not saved; ResetStage clears it (shown 7, new 8) and RestoreSceneAfterReload
+// drops a running transition. LiveSpriteFlags is saved raw. Main thread only.
+#pragma once
+#include <cstdint>
+
+struct TransitionStateRecord {
+  uint32_t active;
+  uint32_t step;      // progress of the last frame, 0..max of the kind
+  uint32_t kind;      // 0..43
+  uint32_t shown;     // scene slot on show, 7 or 8
+  uint32_t newScene;  // scene slot ComposeScene draws into, the other one
+  uint32_t start;     // ms
+  uint32_t duration;  // ms
+};
+
+// Indexed by layer: word 0 keeps the sprites live during a transition, words 1-3 flag sprite layers 1-3.
+struct LiveSpriteFlagsRecord {
+  uint32_t keepLive;
+  uint32_t sprite[3];
+};
+
+extern TransitionStateRecord TransitionState;
+extern LiveSpriteFlagsRecord LiveSpriteFlags;
+
+enum {
+  kTransitionNone = 0,
+  kTransitionCrossFade = 25,
+  kTransitionAdditiveFade = 26,
+  kTransitionKindCount = 44,
+};
+
+// Arms a transition of `kind` lasting `duration` ms from `now`; the caller has composed the new scene. A
+// kind whose drawing is not built yet runs as a cross-fade (with a line on standard error); a kind outside
+// 0..43 runs as kind 0. A transition started while one runs replaces it.
+void StartTransition(uint32_t kind, uint32_t duration, uint32_t now);
+
+// The step of a kind with `max` steps at `now`: trunc(elapsed / duration * max) in doubles; 0 when max,
+// the elapsed time or the duration is 0.
+int32_t GetTransitionProgress(uint32_t max, uint32_t now);
+
+// One frame of the running transition into slot 0, or its end (the flip). Nothing when none runs.
+void DrawTransition(uint32_t now);
+
+// 1 while a transition runs.
+int TransitionRunning();

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Idle cost: while nothing on the screen changes (a still scene waiting on the script's timer), the program
+# takes at most 2% of one core over 20 seconds. Prints the share.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+make_sample
+src=$TMP/scripts
+mkdir -p "$src"
+cat >"$src/START.txt" <<'SCR'
+  TIMER_START 255            ; 25.5 s: the script waits on its timer
+start:
+  WAIT
+  GOTO start
+SCR
+"$BUILD/tools/scrasm" "$src/START.txt" "$src/START.scr" || fail "scrasm"
+rm -f "$GAME/RIO.ARC"
+"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$src/START.scr" >/dev/null || fail "arcpack"
+
+start_xvfb
+(cd "$GAME" && exec "$PROG") >"$TMP/idle.out" 2>&1 &
+pid=$!
+PIDS+=("$pid")
+wait_for 15 window_of "$pid" || fail "no window: $(cat "$TMP/idle.out")"
+sleep 2
+
+# CPU time (user + system) of the process in clock ticks.
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks); s0=$(date +%s.%N)
+sleep 20
+t1=$(ticks); s1=$(date +%s.%N)
+kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$TMP/idle.out")"
+share=$(python3 -c "print(round(100.0 * ($t1 - $t0) / $hz / ($s1 - $s0), 2))")
+echo "idle CPU share over $(python3 -c "print(round($s1 - $s0, 1))") s: $share% of one core"
+kill -TERM "$pid"
+wait_exit "$pid" 10 || fail "did not close"
+python3 -c "import sys; sys.exit(0 if $share <= 2.0 else 1)" || fail "idle CPU share $share% is above 2%"
+echo "ok"

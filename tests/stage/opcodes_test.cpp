@@ -1,0 +1,180 @@
+// The stage opcodes run from scripts against a "CHIP.ARC" made here: loads, reloads, refusals of missing or
+// mismatched pictures and out-of-range numbers, coordinates from variables, and the scroll and transition
+// waits.
+#include <gtest/gtest.h>
+
+#include "app/framedraw.h"
+#include "stage/stage.h"
+#include "stage/transition.h"
+#include "tests/display/pixeltest.h"
+#include "tests/script/fixture.h"
+#include "tools/lib/wipwrite.h"
+
+namespace {
+
+std::vector<unsigned char> SolidWip(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
+  WipFrameData f;
+  f.width = w, f.height = h;
+  f.pixels.resize((size_t)w * h * 3);
+  memset(f.pixels.data(), b, (size_t)w * h);
+  memset(f.pixels.data() + (size_t)w * h, g, (size_t)w * h);
+  memset(f.pixels.data() + (size_t)w * h * 2, r, (size_t)w * h);
+  std::vector<unsigned char> out;
+  std::string error;
+  EXPECT_TRUE(BuildWipFile(24, {f}, &out, &error)) << error;
+  return out;
+}
+
+std::vector<unsigned char> MaskWip(uint32_t w, uint32_t h, uint8_t value) {
+  WipFrameData f;
+  f.width = w, f.height = h;
+  f.pixels.assign((size_t)w * h, value);
+  f.palette.resize(1024);
+  for (int i = 0; i < 256; i++) f.palette[i * 4] = f.palette[i * 4 + 1] = f.palette[i * 4 + 2] = (unsigned char)i;
+  std::vector<unsigned char> out;
+  std::string error;
+  EXPECT_TRUE(BuildWipFile(8, {f}, &out, &error)) << error;
+  return out;
+}
+
+struct StageOpTest : ScriptFolder {
+  void SetUp() override {
+    ScriptFolder::SetUp();
+    SetUpDisplay(kTestFormats[3], 0);
+    ResetStage();
+    ASSERT_TRUE(CreateStageSurfaces());
+    std::vector<ArcInputFile> files = {
+        {"BG1.WIP", SolidWip(800, 600, 255, 0, 0)},      {"BG2.WIP", SolidWip(1000, 600, 0, 255, 0)},
+        {"SMALL.WIP", SolidWip(400, 300, 0, 0, 255)},    {"CHA.WIP", SolidWip(40, 60, 0, 0, 255)},
+        {"CHA.MSK", MaskWip(40, 60, 255)},               {"ODD.WIP", SolidWip(40, 60, 0, 0, 255)},
+        {"ODD.MSK", MaskWip(30, 60, 255)},               {"NOMASK.WIP", SolidWip(40, 60, 0, 0, 255)},
+        {"PANEL.WIP", SolidWip(50, 40, 255, 255, 255)},
+    };
+    std::string error;
+    ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), files, &error)) << error;
+  }
+  void TearDown() override {
+    ResetStage();
+    TearDownDisplay();
+    ScriptFolder::TearDown();
+  }
+  // Runs `source` (followed by a marker and END) for up to `frames` frames with the frame update between
+  // them; 1 when the script reached the marker.
+  // The stage is kept from the previous run.
+  int Run(const std::string& source, int frames = 50, uint32_t start = 1000, uint32_t step = 20) {
+    ReleaseScript();
+    ClearScriptState();
+    TakeCloseMessage();
+    WriteLoose("START", source + "\nVAR 1, 1, 0, 1\nWAIT\nEND");
+    EXPECT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    uint32_t now = start;
+    for (int i = 0; i < frames && ScriptVariables[1] == 0; i++, now += step) {
+      if (RunScript(0, now) == 0) return 0;
+      UpdateFrame(step, 0, now);
+    }
+    return ScriptVariables[1] == 1;
+  }
+  uint32_t Shown(int32_t x, int32_t y) { return GetPixel(SlotSurface((SlotId)TransitionState.shown), x, y) & 0xFFFFFF; }
+};
+
+TEST_F(StageOpTest, BackgroundAndMaskedSpriteThroughATransition) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nSPRITE_LOAD 1, 100, 50, 0, 0, \"cha\"\nTRANSITION 25, 200"));
+  EXPECT_FALSE(TransitionRunning());
+  EXPECT_EQ(Shown(0, 0), 0xFF0000u);
+  EXPECT_EQ(Shown(100, 50), 0x0000FFu);   // sprite 1 is layer 2
+  EXPECT_EQ(Shown(139, 109), 0x0000FFu);
+  EXPECT_EQ(Shown(140, 110), 0xFF0000u);
+  EXPECT_EQ(StageLayer[2].dst.right, 140);
+  EXPECT_EQ(StageLayerMasks[2].width, 40);
+  // The same picture and overlay mask again is not reloaded; the layer moves.
+  SlotSurface(210 + 1)->pixels[0] ^= 0xFF;  // a mark in the loaded picture
+  ASSERT_TRUE(Run("SPRITE_LOAD 1, 0, 0, 0, 0, \"CHA\"\nSPRITE_SHOW 1, 0\nSPRITE_SHOW 1, 1"));
+  EXPECT_NE(SlotSurface(211)->pixels[0], 0xFF);
+  EXPECT_EQ(StageLayer[2].dst.left, 0);
+}
+
+TEST_F(StageOpTest, CoordinatesFromVariables) {
+  ASSERT_TRUE(Run("VAR 1, 10, 0, 150\nVAR 1, 11, 0, 40\nBG_LOAD 0, 0, 0, 0, \"bg2\"\n"
+                  "SPRITE_LOAD 0, 10, 11, 0, 3, \"cha\"\nBG_LOAD 11, 7, 0, 1, \"bg2\""));
+  EXPECT_EQ(StageLayer[1].dst.left, 150);
+  EXPECT_EQ(StageLayer[1].dst.top, 40);
+  EXPECT_EQ(StageLayer[0].src.left, 40);
+  EXPECT_EQ(StageLayer[0].src.top, 7);
+}
+
+TEST_F(StageOpTest, RefusedInputStopsTheScript) {
+  const char* cases[] = {
+      "BG_LOAD 0, 0, 0, 0, \"missing\"",       // no such picture
+      "BG_LOAD 0, 0, 0, 0, \"small\"",         // smaller than the scene
+      "SPRITE_LOAD 0, 0, 0, 0, 0, \"odd\"",    // mask of another size
+      "SPRITE_LOAD 0, 0, 0, 0, 0, \"nomask\"", // no mask
+      "SPRITE_LOAD 3, 0, 0, 0, 0, \"cha\"",    // sprite number outside 0..2
+      "SPRITE_SHOW -1, 1",
+      "LAYER_BLEND 5, 1",
+      "SCROLL_SET 4, 1, 1, 100",
+      "PICTURE_LOAD 0, 0, 0, 0, \"missing\"",
+      "SPRITE_LOAD 0, 3000, 0, 0, 1, \"cha\"", // coordinate variable outside 0..2999
+  };
+  for (const char* c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Run(c)) << c;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(err.empty()) << c;
+    EXPECT_EQ(CloseMessagePending(), 1) << c;
+    TakeCloseMessage();
+  }
+  // A refused sprite is not drawn from its freed mask.
+  EXPECT_EQ(StageLayerMasks[1].bytes, nullptr);
+  EXPECT_EQ(StageLayer[1].visible, 0u);
+  ComposeScene();
+}
+
+TEST_F(StageOpTest, ScrollHoldsTheScriptUntilItEnds) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg2\"\nSCROLL_SET 0, 200, 0, 400\nSCROLL_START", 60, 1000, 20));
+  EXPECT_EQ(StageLayer[0].src.left, 200);
+  EXPECT_FALSE(LayerScrollRunning());
+  EXPECT_EQ(Shown(0, 0), 0x00FF00u);
+  EXPECT_EQ(Shown(799, 599), 0x00FF00u);
+  // Less than 400 ms of frames: the script is still held.
+  EXPECT_FALSE(Run("SCROLL_SET 0, -200, 0, 400\nSCROLL_START", 15, 5000, 20));
+  EXPECT_TRUE(LayerScrollRunning());
+  // A duration of 0 leaves the layer's scroll off.
+  ResetStage();
+  ASSERT_TRUE(Run("SCROLL_SET 0, 10, 0, 0"));
+  EXPECT_EQ(StageLayer[0].scrollOn, 0u);
+}
+
+TEST_F(StageOpTest, PictureLayerAndItsRectangle) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nPICTURE_LOAD 700, 500, 0, 0, \"panel\"\nPICTURE_RECT 10, 10, 20, 20\n"
+                  "TRANSITION 0, 0"));
+  EXPECT_EQ(PictureLayer.dst.right, 720);
+  EXPECT_EQ(Shown(700, 500), 0xFFFFFFu);
+  EXPECT_EQ(Shown(720, 500), 0xFF0000u);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Run("PICTURE_RECT 40, 0, 20, 20"));  // past the picture: the box, and the layer hidden
+  EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+  EXPECT_EQ(PictureLayer.visible, 0u);
+}
+
+TEST_F(StageOpTest, TransitionKindsUnderSkip) {
+  struct Case {
+    int readSkip;
+    const char* op;
+    uint32_t kind;
+  } cases[] = {{1, "TRANSITION 7, 300", 25}, {1, "TRANSITION 0, 300", 0}, {0, "TRANSITION 26, 300", 26}};
+  for (const Case& c : cases) {
+    ResetStage();
+    ResetScriptState();
+    MessageState.readSkip = (uint32_t)c.readSkip;
+    WriteLoose("START", std::string(c.op) + "\nWAIT\nEND");
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    ASSERT_EQ(RunScript(0, 100), 1);
+    EXPECT_EQ(TransitionState.kind, c.kind) << c.op;
+    EXPECT_EQ(LiveSpriteFlags.keepLive, 1u);
+    uint32_t pc = ScriptPosition.pc;
+    EXPECT_EQ(RunScript(0, 101), 1);  // held while it runs
+    EXPECT_EQ(ScriptPosition.pc, pc) << c.op;
+  }
+}
+
+}  // namespace
