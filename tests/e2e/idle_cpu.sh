@@ -4,6 +4,12 @@
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
+# A cost measured on sanitized or unoptimised code says nothing about the program's.
+if grep -qE '^(BRC_SANITIZE:BOOL=ON|CMAKE_BUILD_TYPE:STRING=Debug)' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+  echo "skipped: not an optimised build"
+  exit 0
+fi
+
 make_sample
 src=$TMP/scripts
 mkdir -p "$src"
