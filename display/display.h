@@ -19,7 +19,7 @@ struct DisplayStateRecord {
   uint32_t flipping;        // 1 when the primary flips (never: presentation copies)
   uint32_t windowed;        // 1 in windowed mode
   uint32_t ready;           // 1 once an initialisation succeeded; presenting and restoring need it
-  PlatformSurface* primary;     // owned by the presentation layer
+  PlatformSurface* primary;     // owned by the presentation layer (freed with the window; not read after)
   PlatformSurface* backBuffer;  // owned here
   uint32_t depth;           // 16, 24 or 32
   uint32_t width, height;   // the back buffer's size: the frame

@@ -17,3 +17,14 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif
+
+// Around calls into a system library that keeps allocations the leak checker cannot trace to it (its own
+// frames lack frame pointers): what they allocate is not reported.
+#ifdef BRC_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#define BRC_LEAK_IGNORE_BEGIN() __lsan_disable()
+#define BRC_LEAK_IGNORE_END() __lsan_enable()
+#else
+#define BRC_LEAK_IGNORE_BEGIN() ((void)0)
+#define BRC_LEAK_IGNORE_END() ((void)0)
+#endif

@@ -69,6 +69,7 @@ static int SdlInit(const char** error) {
 }
 
 static void SdlDestroy() {
+  PlatformPresentClose();  // its texture belongs to the renderer
   if (s_sdl.renderer) SDL_DestroyRenderer(s_sdl.renderer);
   if (s_sdl.window) SDL_DestroyWindow(s_sdl.window);
   s_sdl.renderer = nullptr;

@@ -1,4 +1,4 @@
-// The display on the headless window driver (and one presentation through SDL's offscreen driver): set-up
+// The display on the headless window driver (and one presentation through SDL's dummy driver): set-up
 // and release at every depth, presentation, the mode switch that reloads every slot, and failed reloads.
 #include "display/display.h"
 
@@ -262,16 +262,16 @@ TEST_P(DisplayTest, FailedReloadLeavesThatSlotBlackAndReloadsTheRest) {
 INSTANTIATE_TEST_SUITE_P(Depths, DisplayTest, ::testing::Range(0, 4),
                          [](const auto& info) { return std::string(kDepths[info.param].env); });
 
-// The texture the window shows holds the back buffer's bytes, at every depth, through SDL's offscreen
-// video driver and its software renderer.
+// The texture the window shows holds the back buffer's bytes, at every depth, through SDL's dummy
+// video driver and its software renderer (the dummy driver: no GL library is loaded).
 TEST(DisplaySdlTest, TextureHoldsTheBackBuffer) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   ASSERT_TRUE(PlatformSetWindowDriver("sdl"));
   const char* why = nullptr;
   if (!PlatformWindowInit(&why)) {
     unsetenv("SDL_VIDEODRIVER");
-    GTEST_SKIP() << "no offscreen video driver: " << (why ? why : "");
+    GTEST_SKIP() << "no dummy video driver: " << (why ? why : "");
   }
   ASSERT_TRUE(PlatformCreateWindow("t", 0, 0, 0));
   SDL_Renderer* renderer = (SDL_Renderer*)PlatformNativeRenderer();
