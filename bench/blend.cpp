@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "app/cpu.h"
+#include "bench/benchutil.h"
 #include "display/blend.h"
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
+#include "tools/lib/headless.h"
 
 namespace {
 
@@ -33,15 +35,7 @@ pixman_image_t *pmDst, *pmSrc, *pmMask, *pmSolid, *pmDstA, *pmSrcA;
 
 void SetDisplay(uint32_t depth, uint32_t r, uint32_t g, uint32_t b) {
   ReleaseSlotSurfaces();
-  PlatformSurface* primary = PlatformCreateSurface(1, 1, depth, r, g, b);
-  if (depth == 16)
-    ReadPixelFormat16(primary, &DisplayPixelFormat);
-  else
-    ReadPixelFormat32(primary, &DisplayPixelFormat);
-  PlatformReleaseSurface(primary);
-  DisplayDepth = depth;
-  DisplayCpuFlags.mmxUsable = 1;
-  InitMmxColorMasks();
+  SetHeadlessDisplayFormat(depth, r, g, b, 1);
 }
 
 void FillRandom(PlatformSurface* s, std::mt19937& rng) {
@@ -125,20 +119,6 @@ void RunUpload(benchmark::State& st, void (*body)(const PlanarRows*), uint32_t d
   for (auto _ : st) body(&job);
 }
 
-struct Recorder : benchmark::ConsoleReporter {
-  explicit Recorder(OutputOptions o) : ConsoleReporter(o) {}
-  std::map<std::string, double> ns;
-  // The fastest repetition of each benchmark: the machine is shared, and interference only adds time.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.run_name.str();
-      double t = r.GetAdjustedRealTime();
-      if (!ns.count(name) || t < ns[name]) ns[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -192,19 +172,7 @@ int main(int argc, char** argv) {
   }
 
   // Unless told otherwise: several short repetitions, of which the ratios take the fastest.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=7", minTime = "--benchmark_min_time=0.05";
-  bool given = false;
-  for (int i = 1; i < argc; i++) given |= strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  if (!given) {
-    args.push_back(reps.data());
-    args.push_back(minTime.data());
-  }
-  int n = (int)args.size();
-  benchmark::Initialize(&n, args.data());
-  Recorder rec(isatty(1) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&rec);
-  benchmark::Shutdown();
+  std::map<std::string, double> fastest = RunBenchmarksKeepingFastest(argc, argv);
 
   // The pixman comparisons once more, interleaved call by call, so that both sides meet the same load on a
   // shared machine: the ratio of the median times.
@@ -225,28 +193,15 @@ int main(int argc, char** argv) {
   };
   std::vector<std::string> pairedLines;
   for (const Pair& p : pairs) {
-    std::vector<double> a, b;
-    for (int i = 0; i < 10; i++) p.ours(), p.theirs();
-    for (int i = 0; i < 301; i++) {
-      auto t0 = std::chrono::steady_clock::now();
-      p.ours();
-      auto t1 = std::chrono::steady_clock::now();
-      p.theirs();
-      auto t2 = std::chrono::steady_clock::now();
-      a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-      b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
+    auto [ours, theirs] = InterleavedMedians(p.ours, p.theirs);
     char line[200];
-    snprintf(line, sizeof line, "ratio %-56s %.0f us / %.0f us = %.2f", p.what, a[a.size() / 2], b[b.size() / 2],
-             a[a.size() / 2] / b[b.size() / 2]);
+    snprintf(line, sizeof line, "ratio %-56s %.0f us / %.0f us = %.2f", p.what, ours, theirs, ours / theirs);
     pairedLines.push_back(line);
   }
 
   auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
-    if (rec.ns.count(a) && rec.ns.count(b) && rec.ns[b] > 0)
-      printf("ratio %-44s %s / %s = %.2f\n", what, a.c_str(), b.c_str(), rec.ns[a] / rec.ns[b]);
+    if (fastest.count(a) && fastest.count(b) && fastest[b] > 0)
+      printf("ratio %-44s %s / %s = %.2f\n", what, a.c_str(), b.c_str(), fastest[a] / fastest[b]);
   };
   printf("\n");
   ratio("one alpha against pixman OVER (solid mask):", "blend32/alpha", "pixman/over_solid_mask");

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "app/framedraw.h"
+#include "bench/benchutil.h"
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "tools/lib/headless.h"
 
 namespace {
 
@@ -37,12 +39,7 @@ void FillRandom(PlatformSurface* s, std::mt19937& rng) {
 // A display at 32 bits without a window, the stage with a background and three characters whose masks are
 // soft-edged ellipses, and a scroll that never ends, so that every pass composes the scene.
 void SetupStage() {
-  PlatformSurface* primary = PlatformCreateSurface(1, 1, 32, 0xFF0000, 0xFF00, 0xFF);
-  ReadPixelFormat32(primary, &DisplayPixelFormat);
-  PlatformReleaseSurface(primary);
-  DisplayDepth = 32;
-  DisplayCpuFlags.mmxUsable = 1;
-  InitMmxColorMasks();
+  SetHeadlessDisplayFormat(32, 0xFF0000, 0xFF00, 0xFF, 1);
   backBuffer = PlatformCreateSurface(W, H, 32, 0xFF0000, 0xFF00, 0xFF);
   SetBackBufferSurface(backBuffer);
   std::mt19937 rng(7);
@@ -98,19 +95,6 @@ void BM_PixmanOver(benchmark::State& st) {
   for (auto _ : st) PixmanOver();
 }
 
-struct Recorder : benchmark::ConsoleReporter {
-  explicit Recorder(OutputOptions o) : ConsoleReporter(o) {}
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.run_name.str();
-      double t = r.GetAdjustedRealTime();
-      if (!ns.count(name) || t < ns[name]) ns[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -118,38 +102,14 @@ int main(int argc, char** argv) {
   SetupStage();
   benchmark::RegisterBenchmark("stage/frame_pass", BM_FramePass);
   benchmark::RegisterBenchmark("pixman/over_full_frame", BM_PixmanOver);
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=7", minTime = "--benchmark_min_time=0.05";
-  bool given = false;
-  for (int i = 1; i < argc; i++) given |= strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  if (!given) {
-    args.push_back(reps.data());
-    args.push_back(minTime.data());
-  }
-  int n = (int)args.size();
-  benchmark::Initialize(&n, args.data());
-  Recorder rec(isatty(1) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&rec);
-  benchmark::Shutdown();
-
+  std::map<std::string, double> fastest = RunBenchmarksKeepingFastest(argc, argv);
   // Interleaved call by call, so that both sides meet the same load on a shared machine.
-  std::vector<double> a, b;
-  for (int i = 0; i < 301; i++) {
-    auto t0 = std::chrono::steady_clock::now();
-    FramePass();
-    auto t1 = std::chrono::steady_clock::now();
-    PixmanOver();
-    auto t2 = std::chrono::steady_clock::now();
-    a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-  }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
+  auto [ours, theirs] = InterleavedMedians(FramePass, PixmanOver);
   printf("\n");
   printf("ratio frame pass (background + 3 masked characters) against pixman OVER, fastest: %.2f (target <= 4)\n",
-         rec.ns["stage/frame_pass"] / rec.ns["pixman/over_full_frame"]);
+         fastest["stage/frame_pass"] / fastest["pixman/over_full_frame"]);
   printf("ratio frame pass against pixman OVER, interleaved medians: %.0f us / %.0f us = %.2f (target <= 4)\n",
-         a[a.size() / 2], b[b.size() / 2], a[a.size() / 2] / b[b.size() / 2]);
+         ours, theirs, ours / theirs);
   ResetStage();
   SetBackBufferSurface(nullptr);
   ReleaseSlotSurfaces();

@@ -21,8 +21,7 @@ int SelectPixelFormatRoutines() {
   PlatformSurface* primary = DisplayState.primary;
   if (!primary) return 0;
   PixelFormat f = {};
-  int ok = primary->depth == 16 ? ReadPixelFormat16(primary, &f) : ReadPixelFormat32(primary, &f);
-  if (!ok) return 0;
+  if (!ReadPixelFormat(primary, &f)) return 0;
   DisplayPixelFormat = f;
   DisplayDepth = primary->depth;
   return 1;

@@ -82,3 +82,8 @@ uint32_t FillColourToPixel(const PixelFormat* f, uint32_t fillColour) {
 uint32_t ChannelMax(uint32_t depth, uint32_t mask, uint8_t shift) {
   return (depth == 16 ? mask & 0xFFFF : mask) >> shift;
 }
+
+int ReadPixelFormat(const PlatformSurface* surface, PixelFormat* out) {
+  if (!surface) return 0;
+  return surface->depth == 16 ? ReadPixelFormat16(surface, out) : ReadPixelFormat32(surface, out);
+}

@@ -47,6 +47,8 @@ extern MmxChannelMasks DisplayMmxMasks;
 // surface is null, has a depth the rule does not serve, or has a zero mask.
 int ReadPixelFormat32(const PlatformSurface* surface, PixelFormat* out);
 int ReadPixelFormat16(const PlatformSurface* surface, PixelFormat* out);
+// The rule the surface's depth asks for: the 16-bit rule at depth 16, else the 24/32-bit rule.
+int ReadPixelFormat(const PlatformSurface* surface, PixelFormat* out);
 
 // Builds DisplayMmxMasks from DisplayPixelFormat and DisplayDepth.
 void InitMmxColorMasks();

@@ -11,14 +11,10 @@
 #include "display/slots.h"
 #include "display/wip.h"
 #include "platform/surface.h"
+#include "tools/lib/headless.h"
 
 static void SetUpDisplay32() {
-  PlatformSurface* primary = PlatformCreateSurface(1, 1, 32, 0xFF0000, 0xFF00, 0xFF);
-  if (!primary || !ReadPixelFormat32(primary, &DisplayPixelFormat)) abort();
-  PlatformReleaseSurface(primary);
-  DisplayDepth = 32;
-  DisplayCpuFlags.mmxUsable = 1;
-  InitMmxColorMasks();
+  if (!SetHeadlessDisplayFormat(32, 0xFF0000, 0xFF00, 0xFF, 1)) abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

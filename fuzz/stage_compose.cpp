@@ -8,6 +8,7 @@
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
+#include "tools/lib/headless.h"
 #include "script/variables.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
@@ -39,14 +40,7 @@ const uint32_t kMasks[4][4] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader r = {data, size};
   const uint32_t* m = kMasks[r.U8() % 4];
-  PlatformSurface* primary = PlatformCreateSurface(1, 1, m[0], m[1], m[2], m[3]);
-  if (m[0] == 16)
-    ReadPixelFormat16(primary, &DisplayPixelFormat);
-  else
-    ReadPixelFormat32(primary, &DisplayPixelFormat);
-  PlatformReleaseSurface(primary);
-  DisplayDepth = m[0];
-  DisplayCpuFlags.mmxUsable = r.U8() & 1;
+  if (!SetHeadlessDisplayFormat(m[0], m[1], m[2], m[3], r.U8() & 1)) abort();
   ResetStage();
   CreateStageSurfaces();
   // The pictures, the work slots and the masks, each of its own size.

@@ -481,7 +481,7 @@ static int SpriteNumberOk(int32_t s) { return s >= 0 && s <= 2; }
 static int OpBgLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
   int32_t x = ins.arg[0], y = ins.arg[1];
   if (!ResolveCoordinate(&x, ins.arg[3], 1, ins) || !ResolveCoordinate(&y, ins.arg[3], 2, ins)) return STEP_FATAL;
-  char failed[272];
+  char failed[kStageFileNameSize];
   return StageLoadResult(StageBgLoad(x, y, (uint32_t)ins.arg[2], ins.text[4], failed), failed);
 }
 
@@ -494,7 +494,7 @@ static int OpSpriteLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
   if (!SpriteNumberOk(ins.arg[0])) return RefuseScript("sprite number outside 0..2", ins.start);
   int32_t x = ins.arg[1], y = ins.arg[2];
   if (!ResolveCoordinate(&x, ins.arg[4], 1, ins) || !ResolveCoordinate(&y, ins.arg[4], 2, ins)) return STEP_FATAL;
-  char failed[272];
+  char failed[kStageFileNameSize];
   return StageLoadResult(StageSpriteLoad(ins.arg[0], x, y, (uint32_t)ins.arg[3], ins.text[5], failed), failed);
 }
 
@@ -529,7 +529,7 @@ static int OpScrollStart(const ScriptInstruction&, const ScriptRunContext& ctx) 
 static int OpPictureLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
   int32_t x = ins.arg[0], y = ins.arg[1];
   if (!ResolveCoordinate(&x, ins.arg[3], 1, ins) || !ResolveCoordinate(&y, ins.arg[3], 2, ins)) return STEP_FATAL;
-  char failed[272];
+  char failed[kStageFileNameSize];
   return StageLoadResult(StagePictureLoad(x, y, (uint32_t)ins.arg[2], ins.text[4], failed), failed);
 }
 

@@ -16,8 +16,23 @@
 
 static const char kPictureArchive[] = "CHIP.ARC";
 
-// "<name><ext>" into out (272 bytes); the name is at most 259 bytes (the opcode's field).
-static void FileName(char* out, const char* name, const char* ext) { snprintf(out, 272, "%s%s", name, ext); }
+// "<name><ext>" into out (kStageFileNameSize bytes); the name is at most 259 bytes (the opcode's field).
+static void FileName(char* out, const char* name, const char* ext) {
+  snprintf(out, kStageFileNameSize, "%s%s", name, ext);
+}
+
+// Names the failed file for the interpreter's box.
+static void NameFailed(char* failed, const char* file) { snprintf(failed, kStageFileNameSize, "%s", file); }
+
+// Reads frame 1's record of picture `name` (".wip" added into `file`); a picture that cannot be read is
+// named in `failed`.
+static int ReadPictureInfo(const char* name, char* file, WipFrameRecord* rec, char* failed) {
+  uint32_t depth;
+  FileName(file, name, ".wip");
+  if (ReadWipFrameInfo(kPictureArchive, file, 1, rec, &depth)) return 1;
+  NameFailed(failed, file);
+  return 0;
+}
 
 // A stored base name equals `name` (case-insensitively) only when the name fits the field whole.
 static int SameName(const char* stored, const char* name) {
@@ -44,7 +59,7 @@ int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, ch
   bg.src = RectLTRB{x, y, x + kStageWidth, y + kStageHeight};
   bg.dst = RectLTRB{0, 0, kStageWidth, kStageHeight};
   if (animationFreed || !SameName(bg.name, name) || bg.overlayMask != overlayMask) {
-    char file[272];
+    char file[kStageFileNameSize];
     FileName(file, name, ".wip");
     StoreName(bg.name, name);
     bg.overlayMask = overlayMask;
@@ -55,7 +70,7 @@ int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, ch
         rec.height < (uint32_t)kStageHeight || !StageLoadPicture(kSlotBgPicture, overlayMask, file)) {
       memset(bg.name, 0, sizeof bg.name);  // nothing usable is loaded: the next load tries again
       bg.visible = 0;
-      snprintf(failed, 272, "%s", file);
+      NameFailed(failed, file);
       return kStageOpFileError;
     }
   }
@@ -78,38 +93,33 @@ int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, cons
   int reload = animationFreed || !SameName(l.name, name) || l.overlayMask != overlayMask ||
                !StageLayerMasks[layer].bytes;
   if (reload) FreeStageLayerMask(layer);
-  char file[272];
-  FileName(file, name, ".wip");
+  char file[kStageFileNameSize];
   WipFrameRecord rec;
-  uint32_t depth;
-  if (!ReadWipFrameInfo(kPictureArchive, file, 1, &rec, &depth)) {
-    snprintf(failed, 272, "%s", file);
-    return kStageOpFileError;
-  }
+  if (!ReadPictureInfo(name, file, &rec, failed)) return kStageOpFileError;
   int32_t w = (int32_t)rec.width, h = (int32_t)rec.height;
   l.dst = RectLTRB{x, y, x + w, y + h};
   l.src = RectLTRB{0, 0, w, h};
   if (reload) {
     StoreName(l.name, name);
     l.overlayMask = overlayMask;
-    char maskFile[272];
+    char maskFile[kStageFileNameSize];
     FileName(maskFile, name, ".msk");
     WipFrameRecord mrec;
     uint32_t mdepth;
     int fail = kStageOpOk;
     if (!StageLoadPicture(StageLayerPictureSlot(layer), overlayMask, file)) {
-      snprintf(failed, 272, "%s", file);
+      NameFailed(failed, file);
       fail = kStageOpFileError;
     } else if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth) || mrec.width != rec.width ||
                mrec.height != rec.height) {
       // The mask is read with the picture's layout: one of another size is refused like a missing one.
-      snprintf(failed, 272, "%s", maskFile);
+      NameFailed(failed, maskFile);
       fail = kStageOpFileError;
     } else {
       void* raw = nullptr;
       unsigned char* aligned = nullptr;
       if (!LoadMaskImage(kPictureArchive, maskFile, 1, &raw, &aligned)) {
-        snprintf(failed, 272, "%s", maskFile);
+        NameFailed(failed, maskFile);
         fail = kStageOpFileError;
       } else if (!CreateSlotSurface(918 + layer, w, h)) {
         free(raw);
@@ -152,14 +162,9 @@ void StageScrollStart(uint32_t now) {
 }
 
 int StagePictureLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
-  char file[272];
-  FileName(file, name, ".wip");
+  char file[kStageFileNameSize];
   WipFrameRecord rec;
-  uint32_t depth;
-  if (!ReadWipFrameInfo(kPictureArchive, file, 1, &rec, &depth)) {
-    snprintf(failed, 272, "%s", file);
-    return kStageOpFileError;
-  }
+  if (!ReadPictureInfo(name, file, &rec, failed)) return kStageOpFileError;
   int32_t w = (int32_t)rec.width, h = (int32_t)rec.height;
   PictureLayerRecord& p = PictureLayer;
   memcpy(p.frame, &rec, sizeof p.frame);
@@ -172,7 +177,7 @@ int StagePictureLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* nam
     if (!StageLoadPicture(kSlotPictureLayer, overlayMask, file)) {
       memset(p.name, 0, sizeof p.name);
       p.visible = 0;
-      snprintf(failed, 272, "%s", file);
+      NameFailed(failed, file);
       return kStageOpFileError;
     }
   }

@@ -1,8 +1,10 @@
 // The stage opcodes' effects, with operands already decoded, coordinates resolved and layer numbers
-// checked by the interpreter. A load that fails names the file in `failed` (at least 272 bytes) and
+// checked by the interpreter. A load that fails names the file in `failed` (kStageFileNameSize bytes) and
 // reports which script error it is; the interpreter shows the box and stops the script.
 #pragma once
 #include <cstdint>
+
+enum { kStageFileNameSize = 272 };  // a picture name (at most 259 bytes) with its extension
 
 enum StageOpResult {
   kStageOpOk = 0,

@@ -12,6 +12,7 @@
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
+#include "tools/lib/headless.h"
 
 struct TestFormat {
   const char* name;
@@ -50,17 +51,7 @@ inline void SetUpDisplay(const TestFormat& f, int vector) {
   ReleaseSlotSurfaces();
   ClearSlotRecords();
   memset(&DisplayPixelFormat, 0, sizeof DisplayPixelFormat);
-  PlatformSurface* primary = PlatformCreateSurface(1, 1, f.depth, f.r, f.g, f.b);
-  ASSERT_NE(primary, nullptr);
-  if (f.depth == 16)
-    ASSERT_TRUE(ReadPixelFormat16(primary, &DisplayPixelFormat));
-  else
-    ASSERT_TRUE(ReadPixelFormat32(primary, &DisplayPixelFormat));
-  PlatformReleaseSurface(primary);
-  DisplayDepth = f.depth;
-  DisplayCpuFlags.mmxUsable = (uint32_t)vector;
-  DisplayCpuFlags.sseUsable = (uint32_t)vector;
-  InitMmxColorMasks();
+  ASSERT_TRUE(SetHeadlessDisplayFormat(f.depth, f.r, f.g, f.b, vector));
   PlatformSetSurfacePitchPadding(kPad);
 }
 
