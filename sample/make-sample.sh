@@ -32,12 +32,12 @@ for pair in bgm:bgm01 voice:v001 se:se01; do
   "$build/tools/arcpack" create "$game/${pair%%:*}.arc" "$work/${pair#*:}.ogg" >/dev/null
 done
 
-# --- Stage pictures: painted by sampleart (a background, two characters with their masks) into CHIP.ARC. ---
-"$build/tools/sampleart" "$work"
+# --- Pictures: everything sampleart paints (pictures, masks, animations, ...) goes into CHIP.ARC. ---
+mkdir -p "$work/chip"
+"$build/tools/sampleart" "$work/chip"
 rm -f "$game/CHIP.ARC"
-"$build/tools/arcpack" create "$game/CHIP.ARC" "$work/bgfield.wip" "$work/chara.wip" "$work/chara.msk" \
-  "$work/charb.wip" "$work/charb.msk" >/dev/null
-# --- End of the stage pictures. ---
+"$build/tools/arcpack" create "$game/CHIP.ARC" "$work"/chip/* >/dev/null
+# --- End of the pictures. ---
 
 # The settings: written once; the program writes them back at every close.
 reg=$config/Nolt/BRIARCHORUS.reg
