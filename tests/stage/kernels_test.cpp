@@ -346,6 +346,25 @@ TEST_P(KernelTest, MissingOldPicture) {
   EXPECT_EQ(TransitionKernelTable[6].kernel(kDst, kNew, kOther, 10), 0);
 }
 
+// Surfaces of sizes that are not whole numbers of bands, tiles or blocks, every step and a few beyond:
+// each kernel draws and touches nothing outside its rows (the padding after each row stays marked; the
+// sanitizer build catches anything further).
+TEST_P(KernelTest, OddSizesStayInsideTheirBuffers) {
+  const int32_t sizes[][2] = {{1, 1}, {15, 17}, {33, 7}, {97, 61}, {130, 250}};
+  std::mt19937 rng(3);
+  for (auto [w, h] : sizes) {
+    PlatformSurface* d = RandomSlot(kDst, w, h, rng);
+    ASSERT_TRUE(RandomSlot(kOld, w, h, rng));
+    ASSERT_TRUE(RandomSlot(kNew, w, h, rng));
+    for (int kind = 1; kind < kKernelKindCount; kind++) {
+      const int32_t max = (int32_t)TransitionKernelTable[kind].maxStep;
+      for (int32_t s = -1; s <= max + 1; s++) EXPECT_EQ(Run(kind, s), 1) << kind << " " << w << "x" << h;
+      EXPECT_TRUE(PaddingIntact(d)) << kind << " " << w << "x" << h;
+      EXPECT_TRUE(PaddingIntact(SlotSurface(kOld)) && PaddingIntact(SlotSurface(kNew))) << kind;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, KernelTest, ::testing::Combine(::testing::Range(0, 4), ::testing::Values(0, 1)),
                          FormatName);
 
