@@ -1,5 +1,5 @@
-// Drives the slot, blit-list and blend routines with rectangles, positions, sizes and flags taken from the
-// input, at every depth, on small surfaces: whatever the numbers, nothing may be read or written outside a
+// Drives the slot, blit-list and blend routines and the transition kernels with rectangles, positions, sizes,
+// flags, kinds and steps taken from the input, at every depth, on small surfaces: whatever the numbers, nothing may be read or written outside a
 // buffer (the sanitizers watch), and every lock taken must be released.
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
+#include "stage/kernels.h"
 #include "tools/lib/headless.h"
 
 namespace {
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> mask(70 * 70, 0x80);
 
   while (r.n > 0) {
-    switch (r.U8() % 6) {
+    switch (r.U8() % 8) {
       case 0: {
         SlotId d = r.I32() % 6 - 1, s1 = r.I32() % 6 - 1, s2 = r.I32() % 6 - 1;
         int32_t v[8];
@@ -94,6 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5: {
         RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()};
         FillSlotRect(r.I32() % 6 - 1, (uint32_t)r.I32(), &a);
+        break;
+      }
+      case 6: {
+        // Any slots in the three roles (the same one in two roles too), any step.
+        int kind = 1 + r.U8() % (kKernelKindCount - 1);
+        SlotId d = r.I32() % 6 - 1, n = r.I32() % 6 - 1, o = r.I32() % 6 - 1;
+        TransitionKernelTable[kind].kernel(d, n, o, r.I32());
+        break;
+      }
+      case 7: {
+        // Slots 1 to 3 take slot 0's size, so that the kernels draw instead of refusing.
+        const PlatformSurface* s0 = SlotSurface(0);
+        for (SlotId s = 1; s < 4 && s0; s++) CreateSlotSurface(s, s0->width, s0->height);
         break;
       }
     }
