@@ -4,8 +4,8 @@
 // Kernel contract: kernel(destination slot, new-scene slot, shown slot, step) draws the complete frame of
 // that step into the destination (the driver passes slot 0) and returns 1, or 0 when a surface is missing
 // or cannot be locked. The driver calls it with 0 <= step < the kind's maximum; every kernel also clamps
-// the step to 0..its maximum. Step 0 shows the old picture only (the soft wipes already show their first
-// soft line). The three surfaces share one size and depth (the scene pair and slot 0, 800 x 600); a kernel
+// the step to 0..its maximum. Step 0 shows the old picture only, but for the first soft lines of the soft
+// wipes and the first small squares of the tile fade. The three surfaces share one size and depth (the scene pair and slot 0, 800 x 600); a kernel
 // given surfaces of different sizes or depths returns 0 and draws nothing. A kernel that returns 0 leaves
 // the destination as it was. Main thread only.
 #pragma once
