@@ -49,7 +49,7 @@ static struct {
   uint8_t mouseDown[kPlatformMouseButtons], mouseSeen[kPlatformMouseButtons];
   int32_t dx, dy, dz;
   int32_t stickX, stickY;  // already in -1000 .. 1000
-  int32_t stickSeenX, stickSeenY;  // the farthest deflection since the previous read, per axis
+  int32_t stickSeenX, stickSeenY;  // the farthest deflection moved to since the previous read, per axis
   uint8_t dirDown[4], dirSeen[4];
   uint8_t padDown[kPlatformPadButtons], padSeen[kPlatformPadButtons];
   // A warp the program made: its motion event is left out.
@@ -137,8 +137,11 @@ int PlatformReadMouse(PlatformMouseReading* out) {
   return 1;
 }
 
+// Of two axis values, the one farther from the centre (the first on a tie).
+static int32_t Farther(int32_t a, int32_t b) { return (b < 0 ? -b : b) > (a < 0 ? -a : a) ? b : a; }
+
 // One axis as read: a d-pad direction held or seen wins; else the stick's farthest deflection since the
-// previous read (a flick shorter than a read still shows).
+// previous read or where it stands now (a flick shorter than a read still shows).
 static int32_t PadAxis(int negative, int positive, int32_t seen) {
   if (s_in.dirDown[negative] | s_in.dirSeen[negative]) return -kPlatformPadRange;
   if (s_in.dirDown[positive] | s_in.dirSeen[positive]) return kPlatformPadRange;
@@ -149,13 +152,12 @@ int PlatformReadPad(PlatformPadReading* out) {
   std::lock_guard<std::mutex> hold(s_in.lock);
   memset(out, 0, sizeof *out);
   if (!s_in.open || !(s_in.controller || s_in.testPad)) return 0;
-  out->x = PadAxis(2, 3, s_in.stickSeenX);
-  out->y = PadAxis(0, 1, s_in.stickSeenY);
+  out->x = PadAxis(2, 3, Farther(s_in.stickX, s_in.stickSeenX));
+  out->y = PadAxis(0, 1, Farther(s_in.stickY, s_in.stickSeenY));
   for (int i = 0; i < kPlatformPadButtons; i++) out->buttons[i] = (uint8_t)(s_in.padDown[i] | s_in.padSeen[i]);
   memset(s_in.padSeen, 0, sizeof s_in.padSeen);
   memset(s_in.dirSeen, 0, sizeof s_in.dirSeen);
-  s_in.stickSeenX = s_in.stickX;
-  s_in.stickSeenY = s_in.stickY;
+  s_in.stickSeenX = s_in.stickSeenY = 0;
   return 1;
 }
 
@@ -216,7 +218,7 @@ void PlatformInputPadAxis(int axis, int32_t value) {
   int32_t& now = axis == 0 ? s_in.stickX : s_in.stickY;
   int32_t& seen = axis == 0 ? s_in.stickSeenX : s_in.stickSeenY;
   now = v;
-  if ((v < 0 ? -v : v) >= (seen < 0 ? -seen : seen)) seen = v;
+  seen = Farther(v, seen);
 }
 
 void PlatformInputPadDirection(int direction, int down) {
