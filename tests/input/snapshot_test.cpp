@@ -219,9 +219,55 @@ TEST_F(SnapshotTest, StartInputTimerNeedsTheDevices) {
   EXPECT_EQ(InputBuffers.timerRunning, 0u);
 }
 
-// The SDL side: every key of the table from its SDL scancode, keypad Enter as Return, and Alt+Enter taken by
-// the accelerator without a Return press. Runs on SDL's dummy video driver.
-TEST(KeyMapTest, SdlKeysReachTheTableAndAltEnterIsNotAReturn) {
+// The SDL side, on SDL's dummy video driver: the window's event pump feeds the latches.
+class SdlInputTest : public ::testing::Test {
+ protected:
+  InputState kb{}, pad{};
+  MouseState mouse{};
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // the dummy window never has the focus
+    Settings = SettingsRecord{};
+    Settings.EnableJoyPad = 1;
+    ASSERT_TRUE(PlatformSetWindowDriver("sdl"));
+    const char* why = nullptr;
+    ASSERT_TRUE(PlatformWindowInit(&why)) << (why ? why : "");
+    ASSERT_TRUE(PlatformCreateWindow("BRIAR CHORUS", 0, 0, 0));
+    ASSERT_EQ(InitDirectInput(), 1);
+  }
+  void TearDown() override {
+    ShutdownDirectInput();
+    PlatformWindowQuit();
+    PlatformSetWindowDriver("test");
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  // Runs the window's pump; returns how many screen toggles (the accelerator) it gave.
+  static int Pump() {
+    int toggles = 0;
+    PlatformEvent ev;
+    while (PlatformPollEvent(&ev)) toggles += ev.kind == PLATFORM_EVENT_TOGGLE_SCREEN;
+    return toggles;
+  }
+  // Pushes a key event through SDL's queue and the window's pump.
+  static int Key(SDL_Scancode sc, int down, uint16_t mod) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    return Pump();
+  }
+  void PollAndSnap() {
+    PollInputDevices();
+    TakeInputSnapshot(KeyMapTable, &kb, &mouse, &pad, 1);
+  }
+};
+
+// Every key of the table from its SDL scancode, keypad Enter as Return, and Alt+Enter taken by the
+// accelerator without a Return press.
+TEST_F(SdlInputTest, KeysReachTheTableAndAltEnterIsNotAReturn) {
   struct {
     SDL_Scancode sdl;
     int bit;
@@ -239,48 +285,25 @@ TEST(KeyMapTest, SdlKeysReachTheTableAndAltEnterIsNotAReturn) {
       {SDL_SCANCODE_A, -1},               {SDL_SCANCODE_LSHIFT, -1},            {SDL_SCANCODE_F5, -1},
       {SDL_SCANCODE_6, -1},
   };
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  Settings = SettingsRecord{};
-  ASSERT_TRUE(PlatformSetWindowDriver("sdl"));
-  const char* why = nullptr;
-  ASSERT_TRUE(PlatformWindowInit(&why)) << (why ? why : "");
-  ASSERT_TRUE(PlatformCreateWindow("BRIAR CHORUS", 0, 0, 0));
-  ASSERT_EQ(InitDirectInput(), 1);
-  InputState kb{}, pad{};
-  MouseState mouse{};
-  // Pushes a key event through SDL's queue and the window's pump; returns the events the pump gave.
-  auto push = [](SDL_Scancode sc, int down, uint16_t mod) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-    int toggles = 0;
-    PlatformEvent ev;
-    while (PlatformPollEvent(&ev)) toggles += ev.kind == PLATFORM_EVENT_TOGGLE_SCREEN;
-    return toggles;
-  };
   for (const auto& k : keys) {
     SCOPED_TRACE(SDL_GetScancodeName(k.sdl));
-    EXPECT_EQ(push(k.sdl, 1, 0), 0);
-    PollInputDevices();
-    TakeInputSnapshot(KeyMapTable, &kb, &mouse, &pad, 1);
+    EXPECT_EQ(Key(k.sdl, 1, 0), 0);
+    PollAndSnap();
     EXPECT_EQ(kb.held, k.bit < 0 ? 0u : 1u << k.bit);
-    push(k.sdl, 0, 0);
-    PollInputDevices();
-    TakeInputSnapshot(KeyMapTable, &kb, &mouse, &pad, 1);
+    Key(k.sdl, 0, 0);
+    PollAndSnap();
     EXPECT_EQ(kb.held, 0u);
   }
   for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
-    EXPECT_EQ(push(enter, 1, KMOD_LALT), 1);  // the accelerator
-    PollInputDevices();
-    TakeInputSnapshot(KeyMapTable, &kb, &mouse, &pad, 1);
+    EXPECT_EQ(Key(enter, 1, KMOD_LALT), 1);  // the accelerator
+    PollAndSnap();
     EXPECT_EQ(kb.pressed, 0u);
-    push(enter, 0, KMOD_LALT);
+    Key(enter, 0, KMOD_LALT);
   }
-  // Buttons and the wheel through SDL's events as well.
+}
+
+// Buttons, the wheel and motion through SDL's events; the motion a warp of the program causes is left out.
+TEST_F(SdlInputTest, MouseEventsAndTheProgramsOwnWarp) {
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
   e.button.button = SDL_BUTTON_RIGHT;
@@ -289,17 +312,65 @@ TEST(KeyMapTest, SdlKeysReachTheTableAndAltEnterIsNotAReturn) {
   e.type = SDL_MOUSEWHEEL;
   e.wheel.y = 1;
   SDL_PushEvent(&e);
-  PlatformEvent ev;
-  while (PlatformPollEvent(&ev)) {
-  }
-  PollInputDevices();
-  TakeInputSnapshot(KeyMapTable, &kb, &mouse, &pad, 1);
+  Pump();
+  PollAndSnap();
   EXPECT_EQ(mouse.pressed, 2u);
   EXPECT_EQ(mouse.wheel, 120);
-  ShutdownDirectInput();
-  PlatformWindowQuit();
-  PlatformSetWindowDriver("test");
-  unsetenv("SDL_VIDEODRIVER");
+  // The program's own warp: the motion it causes is not the player's.
+  PlatformWarpCursor(400, 300);
+  Pump();
+  PollAndSnap();
+  EXPECT_EQ(mouse.dx, 0);
+  EXPECT_EQ(mouse.dy, 0);
+  PlatformInputNoteWarp(200, 100);
+  for (int x : {200, 210}) {  // the warp's echo, then the player's motion
+    e = SDL_Event{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x, e.motion.y = 100;
+    e.motion.xrel = 150, e.motion.yrel = -40;
+    SDL_PushEvent(&e);
+  }
+  Pump();
+  PollAndSnap();
+  EXPECT_EQ(mouse.dx, 150);
+  EXPECT_EQ(mouse.dy, -40);
+}
+
+// A controller plugged in while the game runs is taken; one with fewer buttons and axes than the table gives
+// what it has.
+TEST_F(SdlInputTest, AControllerPluggedInWhileRunningWithFewerButtons) {
+  EXPECT_EQ(PlatformPadAttached(), 0);
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = 2;     // the left stick only
+  desc.nbuttons = 2;  // A and B
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_A) | (1u << SDL_CONTROLLER_BUTTON_B);
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY);
+  desc.name = "test pad";
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  Pump();
+  ASSERT_EQ(PlatformPadAttached(), 1);
+  SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);  // B: button 1
+  SDL_JoystickSetVirtualAxis(stick, 1, -30000);          // the stick up
+  Pump();
+  PollAndSnap();
+  EXPECT_EQ(pad.held, (1u << kPadBitUp) | (1u << (kPadBitButton0 + 1)));
+  SDL_JoystickSetVirtualButton(stick, 1, SDL_RELEASED);
+  SDL_JoystickSetVirtualAxis(stick, 1, 0);
+  Pump();
+  PollAndSnap();
+  EXPECT_EQ(pad.held, 0u);
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  Pump();
+  EXPECT_EQ(PlatformPadAttached(), 0);
+  PollAndSnap();
+  EXPECT_EQ(pad.held | pad.pressed | pad.released, 0u);
 }
 
 }  // namespace
