@@ -109,10 +109,10 @@ void DrawCursor() {
   CursorHotspot(kind, &hx, &hy);
   int draw = show && !Settings.SystemDraw && back && frame && sheet && CursorMask && !MovieRunning() &&
              !SkippableScriptFlag;
-  if (onBack && draw && s_drawn.x == CursorX && s_drawn.y == CursorY && s_drawn.column == (int32_t)column &&
-      s_drawn.row == (int32_t)kind && s_drawn.sheet == sheet && s_drawn.sheetGeneration == sheet->generation)
-    ; // the same cursor over the same frame is on the back buffer already
-  else if (onBack || draw) {
+  // The same cursor over the same frame is on the back buffer already.
+  int same = onBack && draw && s_drawn.x == CursorX && s_drawn.y == CursorY && s_drawn.column == (int32_t)column &&
+             s_drawn.row == (int32_t)kind && s_drawn.sheet == sheet && s_drawn.sheetGeneration == sheet->generation;
+  if (!same && (onBack || draw)) {
     uint32_t before = back->generation;
     // The old cursor goes: the frame surface beneath it is copied back.
     if (onBack && frame && s_drawn.rect.right > s_drawn.rect.left && s_drawn.rect.bottom > s_drawn.rect.top)
