@@ -93,7 +93,8 @@ void PollInputDevices() {
   PlatformPadReading pad;
   PlatformReadKeyboard(keys);
   PlatformReadMouse(&mouse);
-  if (!s_input.padEnabled.load(std::memory_order_relaxed) || !PlatformReadPad(&pad)) pad = PlatformPadReading{};
+  // A disabled pad is still read, so that presses made meanwhile do not show once it is enabled again.
+  if (!PlatformReadPad(&pad) || !s_input.padEnabled.load(std::memory_order_relaxed)) pad = PlatformPadReading{};
   uint32_t i = InputBuffers.current;
   for (int k = 0; k < kPlatformKeyCount; k++) InputBuffers.keys[i][k] |= keys[k];
   InputBuffers.dx[i] = AddSaturated(InputBuffers.dx[i], mouse.dx);

@@ -179,6 +179,8 @@ TEST_F(SnapshotTest, PadDisabledOrAbsentSetsNothing) {
   Open();
   Settings.EnableJoyPad = 0;
   Snap();  // the snapshot hands the setting to the poll
+  PlatformInputPadButton(1, 1);  // pressed and released while the pad is off: never seen
+  PlatformInputPadButton(1, 0);
   PlatformInputPadButton(0, 1);
   PollAndSnap();
   EXPECT_EQ(pad.held, 0u);
