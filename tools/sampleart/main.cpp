@@ -131,14 +131,15 @@ Canvas Character(Rgb coat, Rgb hair, Rgb scarf) {
 // The cursor sheet: one kind of one frame, a pale arrow with a dark outline; the mask is the arrow's shape.
 Canvas Cursor() {
   Canvas c(32, 32);
-  // The arrow: a triangle from the point (0, 0) down to (0, 22) and across to (15, 16), and a short tail.
+  // The arrow: a triangle from the point (0, 0) down to (0, 22) and across to (15, 16), and a short tail,
+  // moved one pixel into the cell so that its outline shows on the left and top too.
   auto arrow = [](double x, double y, double grow) {
+    x -= 1, y -= 1;
     double edgeA = -x;                                    // left edge
     double edgeB = (y - 22) - (-6.0 / 15.0) * x;          // lower edge, from (0, 22) to (15, 16)
     double edgeC = (x * 16.0 - y * 15.0) / 21.93;         // upper edge, from (0, 0) to (15, 16)
     double head = std::max(std::max(edgeA, edgeB), edgeC);
     double tail = RoundRect(x, y, 6, 14, 11, 28, 1.5);
-    // The tail leans along the arrow's axis.
     return std::min(head, tail) - grow;
   };
   c.Paint({20, 20, 40}, [&](double x, double y) { return Cover(arrow(x, y, 1.5)); });
