@@ -1,27 +1,16 @@
-// The devices and per-frame services the frame drives, as they stand: the input devices arrive with their
-// own subsystem and fill these functions. Until then that device succeeds, and the per-frame steps that have
-// no subsystem do nothing.
+// The devices and per-frame services the frame drives, as they stand: the per-frame steps whose subsystem is
+// not built yet do nothing.
 #include "app/frame.h"
 #include "app/framedraw.h"
 #include "app/game.h"
+#include "app/input.h"
+#include "app/pointer.h"
 #include "app/settings.h"
 #include "display/display.h"
 #include "platform/window.h"
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "sound/sound.h"
-
-// Lifetime: from the device's initialisation until its teardown.
-static struct {
-  int inputReady;
-} s_devices;
-
-static int InitInputDevice() {
-  s_devices.inputReady = 1;
-  return 1;
-}
-static int StartInputTimer() { return s_devices.inputReady; }
-static void ShutdownInputDevice() { s_devices.inputReady = 0; }
 
 // The display in the mode the frame asks for: full screen at 800 x 600 with the given depth, or windowed
 // at the window's client size. A first initialisation clears the slot records; a restoring one reloads them.
@@ -51,10 +40,10 @@ static void StopSound() {
 }
 static void ReleaseMovie() {}
 
-static void TakeInputSnapshot() {}
-static void ClearInputBuffers() {}
-static void UpdatePointer(uint32_t) {}
-static void DrawCursor() {}
+static void TakeFrameInputSnapshot() {
+  TakeInputSnapshot(KeyMapTable, &KeyboardInput, &MouseInput, &PadInput, MouseInClient);
+}
+static void UpdateFramePointer(uint32_t now) { UpdatePointer(&KeyboardInput, &MouseInput, &PadInput, now); }
 static void AutosaveIfRequested() {}
 static void StopSkipMode() { MessageState.skip = 0; }
 
@@ -62,9 +51,9 @@ FrameServiceTable DefaultFrameServices() {
   FrameServiceTable t;
   t.LoadSettings = LoadSettings;
   t.SaveSettings = SaveSettings;
-  t.InitInputDevice = InitInputDevice;
+  t.InitInputDevice = InitDirectInput;
   t.StartInputTimer = StartInputTimer;
-  t.ShutdownInputDevice = ShutdownInputDevice;
+  t.ShutdownInputDevice = ShutdownDirectInput;
   t.InitDisplayDevice = InitDisplayDevice;
   t.ReleaseDisplayDevice = ReleaseDisplayDevice;
   t.PresentFrame = PresentDisplayFrame;
@@ -74,9 +63,9 @@ FrameServiceTable DefaultFrameServices() {
   t.ReleaseMovie = ReleaseMovie;
   t.InitGame = InitGame;
   t.ReleaseGame = ReleaseGame;
-  t.TakeInputSnapshot = TakeInputSnapshot;
+  t.TakeInputSnapshot = TakeFrameInputSnapshot;
   t.ClearInputBuffers = ClearInputBuffers;
-  t.UpdatePointer = UpdatePointer;
+  t.UpdatePointer = UpdateFramePointer;
   t.UpdateTimers = UpdateTimers;
   t.RunScript = RunScript;
   t.UpdateFrame = UpdateFrame;

@@ -19,7 +19,7 @@ extern uint32_t WindowModeAllowed;  // the desktop can hold the windowed frame
 extern uint32_t DisplaySwitching;   // a full-screen toggle is in progress
 extern uint32_t ImeState;           // 0 not yet switched, 1 input method on, 2 off
 extern uint32_t GlyphTextMode;      // 1 anti-aliased glyph text, 0 plain text (initially 1)
-extern uint32_t CursorX, CursorY;   // the game's cursor position in frame coordinates
+extern int32_t CursorX, CursorY;    // the game's cursor position in frame coordinates (may lie outside)
 
 // Pauses: one pause depth. PauseStart is the time the open pause began.
 extern uint32_t PauseOpen;

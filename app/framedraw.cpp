@@ -71,6 +71,12 @@ static struct {
 
 void ForgetFrameCopies() { memset(s_lastCopy, 0, sizeof s_lastCopy); }
 
+void KeepFrameCopyUnderOverlay(uint32_t generationBefore) {
+  auto& last = s_lastCopy[1];
+  PlatformSurface* back = SlotSurface(kSlotBackBuffer);
+  if (back && last.to == back && last.toGeneration == generationBefore) last.toGeneration = back->generation;
+}
+
 // One full-frame opaque copy from slot `from` to `to` (0 or the back buffer). A copy that would write the
 // very pixels the destination already holds (neither surface written since the same copy) is left out, so
 // that a still frame leaves the back buffer unwritten and the presentation has nothing to send.

@@ -27,6 +27,11 @@ uint32_t CursorFrameLimit(uint32_t kind);
 // re-made its surfaces every copy is made again.
 void ForgetFrameCopies();
 
+// The back buffer was drawn over after the frame copy by an overlay whose owner erases it again (the drawn
+// cursor), and was `generationBefore` writes old before that. When the copy was current then, it stays
+// current: a still frame is not copied again under a still cursor.
+void KeepFrameCopyUnderOverlay(uint32_t generationBefore);
+
 void UpdateTimers(uint32_t now);
 void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now);
 void ShiftAnimationClocks(uint32_t ms);

@@ -2,6 +2,7 @@
 #include "app/game.h"
 
 #include "app/fonts.h"
+#include "app/pointer.h"
 #include "app/settings.h"
 #include "display/slots.h"
 #include "platform/files.h"
@@ -47,9 +48,13 @@ int InitGame() {
   // The save folder; one that exists already, or cannot be made, is no failure here.
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   if (!CreateFixedSurfaces()) return 0;
+  if (!LoadCursorPictures()) return 0;  // the drawn cursor's sheet and mask
   ResetGameState();
   ReleaseScript();  // the script position starts cleared
-  if (!LoadScript("RIO.ARC", "START")) return 0;
+  if (!LoadScript("RIO.ARC", "START")) {
+    FreeCursorPictures();
+    return 0;
+  }
   BuildFontList();
   s_gameReady = 1;
   return 1;
@@ -60,6 +65,7 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  FreeCursorPictures();
   ResetStage();     // the layers' masks
   ReleaseScript();  // last: the script buffer
 }

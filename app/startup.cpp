@@ -5,6 +5,7 @@
 #include "app/closerequest.h"
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/pointer.h"
 #include "app/resources.h"
 #include "app/settings.h"
 #include "platform/clock.h"
@@ -22,7 +23,7 @@ uint32_t WindowModeAllowed;
 uint32_t DisplaySwitching;
 uint32_t ImeState;
 uint32_t GlyphTextMode = 1;
-uint32_t CursorX, CursorY;
+int32_t CursorX, CursorY;
 uint32_t PauseOpen;
 uint32_t PauseStart;
 FrameTimingRecord FrameTiming;
@@ -40,6 +41,7 @@ void ResetFrameState() {
   KeyboardInput = InputState{};
   PadInput = InputState{};
   MouseInput = MouseState{};
+  ResetPointerState();
   TakeCloseMessage();
   TakeQuitMessage(nullptr);
 }

@@ -294,10 +294,12 @@ int DrawCursorCell(int32_t hotspotX, int32_t hotspotY, int32_t pointerX, int32_t
   if (dt + (sb - st) > back->height) sb -= dt + (sb - st) - back->height;
   if (sr <= sl || sb <= st) return 0;
   int32_t w = (int32_t)(sr - sl), h = (int32_t)(sb - st);
-  if (!BlendSurfaces(0, 0, sheetSlot, (int32_t)dl, (int32_t)dt, (int32_t)dl, (int32_t)dt, (int32_t)sl, (int32_t)st,
-                     w, h, 0, cursorMask, kBlendMask))
-    return 0;
+  // The frame's rectangle goes to the back buffer and the cell is blended over it there: the back buffer
+  // shows what blending over the frame would, and the frame surface itself stays as the update left it, so
+  // a still frame need not be composed again for a cursor that moved.
+  PlatformSurface* frame = SlotSurface(0);
   PlatformRect r = {(int32_t)dl, (int32_t)dt, (int32_t)dl + w, (int32_t)dt + h};
-  PlatformBltFast(back, r.left, r.top, SlotSurface(0), &r, 0);
-  return 1;
+  if (!frame || !PlatformBltFast(back, r.left, r.top, frame, &r, 0)) return 0;
+  return BlendSurfaces(kSlotBackBuffer, kSlotBackBuffer, sheetSlot, (int32_t)dl, (int32_t)dt, (int32_t)dl,
+                       (int32_t)dt, (int32_t)sl, (int32_t)st, w, h, 0, cursorMask, kBlendMask);
 }

@@ -91,10 +91,10 @@ int UploadImageToSlot(SlotId slot, int32_t width, int32_t height, const uint8_t*
 int WritePlanarToSlot(const uint8_t* planar, SlotId slot, int32_t width, int32_t height, int32_t x, int32_t y,
                       uint32_t parameter, int skipGreen);
 
-// Draws the 32 x 32 cell (column, row) of the cursor sheet in `sheetSlot` over slot 0 with the pointer at
-// (pointerX, pointerY) and the cell's hotspot there, weighted by `cursorMask` (an 8-bit mask of the whole
-// sheet, one byte per sheet pixel), clipped to the display, then copies that rectangle of slot 0 onto the
-// back buffer. Nothing is drawn for a negative or empty sheet slot, without a back buffer or without a mask;
+// Draws the 32 x 32 cell (column, row) of the cursor sheet in `sheetSlot` with the pointer at (pointerX,
+// pointerY) and the cell's hotspot there, weighted by `cursorMask` (an 8-bit mask of the whole sheet, one
+// byte per sheet pixel), clipped to the display: the back buffer's rectangle gets slot 0's pixels with the
+// cell blended over them; slot 0 itself is left as it was. Nothing is drawn for a negative or empty sheet slot, without a back buffer or without a mask;
 // the caller leaves it out while a movie plays or the "brand" script runs. 1 when something was drawn.
 int DrawCursorCell(int32_t hotspotX, int32_t hotspotY, int32_t pointerX, int32_t pointerY, int32_t column,
                    SlotId sheetSlot, int32_t row, const uint8_t* cursorMask);

@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/cp932.h"
+#include "platform/input.h"
 #include "platform/instance.h"
 #include "platform/present.h"
 
@@ -173,8 +174,10 @@ static int SdlPoll(PlatformEvent* ev) {
           ev->kind = PLATFORM_EVENT_TOGGLE_SCREEN;
           return 1;
         }
+        PlatformInputTakeSdlEvent(&e);
         break;
       case SDL_MOUSEMOTION:
+        PlatformInputTakeSdlEvent(&e);
         ev->kind = PLATFORM_EVENT_MOUSE_MOVE;
         ev->x = e.motion.x;  // the renderer's logical size maps motion to frame units
         ev->y = e.motion.y;
@@ -206,6 +209,7 @@ static int SdlPoll(PlatformEvent* ev) {
             return 1;
           }
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            PlatformInputReleaseAll();  // keys and buttons released elsewhere never come back up here
             // Minimising also takes the focus: that is reported once, by the minimise.
             if (SdlMinimised()) break;
             ev->kind = PLATFORM_EVENT_ACTIVATE;
@@ -216,6 +220,7 @@ static int SdlPoll(PlatformEvent* ev) {
         }
         break;
       default:
+        PlatformInputTakeSdlEvent(&e);  // buttons, wheel, keys up, the game controller
         break;
     }
   }
@@ -247,6 +252,10 @@ static void SdlWarpCursor(int x, int y) {
   // Frame to window coordinates: the inverse of the letterbox mapping.
   float scale = SDL_min((float)ww / FRAME_WIDTH, (float)wh / FRAME_HEIGHT);
   float ox = (ww - FRAME_WIDTH * scale) / 2, oy = (wh - FRAME_HEIGHT * scale) / 2;
+  // However far outside the frame the point lies, the window coordinates stay in range.
+  x = SDL_clamp(x, -32768, 32767);
+  y = SDL_clamp(y, -32768, 32767);
+  PlatformInputNoteWarp(x, y);  // the motion the warp causes is not the player's
   SDL_WarpMouseInWindow(s_sdl.window, (int)(ox + x * scale), (int)(oy + y * scale));
 }
 

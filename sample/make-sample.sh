@@ -55,6 +55,7 @@ REGEDIT4
 "AutoMsg"=dword:00000002
 "DisplayMode"=dword:00000000
 "SystemDraw"=dword:00000000
+"EnableJoyPad"=dword:00000001
 "FontName"="IPAGothic"
 REG
 fi

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/closerequest.h"
+#include "app/framedraw.h"
 #include "app/resources.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -391,6 +392,12 @@ static int OpTimerTest(const ScriptInstruction& ins, const ScriptRunContext&) {
 
 static int OpNop(const ScriptInstruction&, const ScriptRunContext&) { return STEP_GO_ON; }
 
+// The drawn cursor's kind; a kind the cursor tables do not hold draws as kind 0.
+static int OpCursorKind(const ScriptInstruction& ins, const ScriptRunContext&) {
+  FrameClocks.cursorKind = (uint32_t)(int8_t)ins.arg[0];
+  return STEP_GO_ON;
+}
+
 static int OpScenario(const ScriptInstruction& ins, const ScriptRunContext&) {
   MessageState.scenario = (uint32_t)ins.arg[0];
   return STEP_GO_ON;
@@ -627,7 +634,7 @@ static const struct {
     {0x77, nullptr},  // PICTURE_PAN
     {0x78, nullptr},  // COLOUR_OVERLAY: ColourOverlay
     {0x79, nullptr},  // COLOUR_OVERLAY_OFF
-    {0x81, nullptr},  // CURSOR_KIND
+    {0x81, OpCursorKind},  // CURSOR_KIND: FrameClocks.cursorKind
     {0x82, nullptr},  // AUTO_ONCE: SkipState
     {0x83, nullptr},  // LOAD_SCREEN (mouseInUse)
     {0x84, nullptr},  // SAVE_SCREEN (mouseInUse)

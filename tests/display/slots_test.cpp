@@ -270,8 +270,8 @@ TEST_P(SlotsTest, FillTable) {
   EXPECT_EQ(FillSurface(nullptr, 0), 0);
 }
 
-// The cursor: the cell's pixels over slot 0 through the mask, clipped to the display, then copied to the
-// back buffer.
+// The cursor: the cell's pixels over slot 0's through the mask, clipped to the display, on the back buffer;
+// slot 0 stays as it was.
 TEST_P(SlotsTest, CursorCell) {
   std::mt19937 rng(8);
   const int32_t DW = 100, DH = 80;
@@ -303,7 +303,7 @@ TEST_P(SlotsTest, CursorCell) {
         uint32_t cell = in ? GetPixel(sheet, c.sx + x - c.dx, c.sy + y - c.dy) : 0;
         uint32_t keep = F().depth == 16 ? 0xFFFF : 0xFFFFFF;  // the blend writes the masks' bits only
         uint32_t want = in ? cell & (F().r | F().g | F().b) & keep : GetPixel(&oldFrame, x, y);
-        ASSERT_EQ(GetPixel(frame, x, y), want) << x << "," << y;
+        ASSERT_EQ(GetPixel(frame, x, y), GetPixel(&oldFrame, x, y)) << x << "," << y;  // the frame stays
         ASSERT_EQ(GetPixel(back, x, y), in ? want : 0u) << x << "," << y;
       }
     SetBackBufferSurface(nullptr);

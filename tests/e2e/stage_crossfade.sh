@@ -16,8 +16,12 @@ convert -size 800x600 xc:'rgb(192,128,48)' -fill 'rgb(48,96,160)' -draw 'rectang
 "$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null &&
   "$BUILD/tools/wipconv" towip "$art/CHA.wip" "$art/cha.png" >/dev/null &&
   "$BUILD/tools/wipconv" towip -8 "$art/CHA.msk" "$art/mask.png" >/dev/null || fail "wipconv"
+# The drawn cursor's sheet and mask come from the sample.
+"$BUILD/tools/arcpack" extract "$GAME/CHIP.ARC" cursor.wip "$art/cursor.wip" >/dev/null &&
+  "$BUILD/tools/arcpack" extract "$GAME/CHIP.ARC" cursor.msk "$art/cursor.msk" >/dev/null || fail "arcpack extract"
 rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/CHA.wip" "$art/CHA.msk" >/dev/null || fail "arcpack"
+"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/CHA.wip" "$art/CHA.msk" "$art/cursor.wip" \
+  "$art/cursor.msk" >/dev/null || fail "arcpack"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bg"
   TRANSITION 0, 0            ; an instant change
@@ -34,6 +38,7 @@ rm -f "$GAME/RIO.ARC"
 "$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
 
 start_xvfb
+xdotool mousemove 0 0  # the pointer away from the window: no drawn cursor over the pixels read
 
 # pixel WINDOW X Y: "r g b" of the window's pixel.
 pixel() {

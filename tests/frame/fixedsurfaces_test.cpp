@@ -10,6 +10,8 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "script/systemsave.h"
+#include "app/pointer.h"
+#include "tests/frame/chip.h"
 #include "tests/testutil.h"
 #include "tools/lib/arcwrite.h"
 #include "tools/lib/scrasm.h"
@@ -19,6 +21,7 @@ namespace {
 TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   TempDir dir;
   Settings = SettingsRecord{};
+  Settings.InstallType = 2;  // the interface pictures from InstallDir too
   snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", dir.path.c_str());
   ResetSystemSaveState();
   std::vector<uint8_t> code;
@@ -34,7 +37,14 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   EXPECT_EQ(GameReady(), 0);
 
   ASSERT_TRUE(InitDisplayWindowed(nullptr, 0));
+  // No cursor sheet in CHIP.ARC, or a mask that does not cover the sheet: the game does not start.
+  EXPECT_EQ(InitGame(), 0);
+  WriteInterfaceArchive(dir / "CHIP.ARC", 16);
+  EXPECT_EQ(InitGame(), 0);
+  EXPECT_EQ(CursorMask, nullptr);
+  WriteInterfaceArchive(dir / "CHIP.ARC");
   ASSERT_EQ(InitGame(), 1);
+  EXPECT_NE(CursorMask, nullptr);
   const struct {
     SlotId slot;
     int32_t w, h;
@@ -43,7 +53,8 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
               {918, 800, 600},  {922, 800, 600},  {4, 800, 600},   {5, 800, 600}};
   int made = 0;
   for (SlotId s = 0; s < kSlotCount; s++) made += SlotSurface(s) != nullptr;
-  EXPECT_EQ(made, 14);
+  EXPECT_EQ(made, 15);  // and the cursor sheet
+  ASSERT_NE(SlotSurface(kCursorSheetSlot), nullptr);
   for (const auto& f : want) {
     PlatformSurface* s = SlotSurface(f.slot);
     ASSERT_NE(s, nullptr) << f.slot;
@@ -51,6 +62,7 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
     EXPECT_EQ(s->height, f.h) << f.slot;
   }
   ReleaseGame();
+  EXPECT_EQ(CursorMask, nullptr);
   EXPECT_NE(SlotSurface(7), nullptr);  // surfaces go with the display, not with the game
   ReleaseDisplay();
   EXPECT_EQ(SlotSurface(7), nullptr);

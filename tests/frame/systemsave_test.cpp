@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "script/systemsave.h"
 #include "script/variables.h"
+#include "tests/frame/chip.h"
 #include "tests/testutil.h"
 #include "tools/lib/arcwrite.h"
 #include "tools/lib/scrasm.h"
@@ -23,6 +24,7 @@ class SystemSaveTest : public ::testing::Test {
   std::string save;
   void SetUp() override {
     Settings = SettingsRecord{};
+    Settings.InstallType = 2;  // the interface pictures from InstallDir too
     snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", dir.path.c_str());
     mkdir((dir / "savedata").c_str(), 0755);
     save = dir / "savedata/save00";
@@ -41,6 +43,7 @@ class SystemSaveTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(AssembleScriptFile("start:\n WAIT\n GOTO start\n", &code, &error)) << error;
     ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"START.scr", code}}, &error)) << error;
+    WriteInterfaceArchive(dir / "CHIP.ARC");
   }
   void TearDown() override {
     ReleaseGame();

@@ -1,6 +1,7 @@
 // The interpreter loop: conditions, variable operations, the timer, yields and waits, END/QUIT/undefined opcodes.
 #include <cstdlib>
 
+#include "app/framedraw.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "script/opcodes.h"
@@ -305,6 +306,16 @@ TEST_F(InterpreterTest, ScenarioAndSkipOpcodes) {
   EXPECT_EQ(MessageState.scenario, 65535u);
   EXPECT_EQ(ScriptVariables[VAR_SKIPPING], 1);
   EXPECT_EQ(ScriptVariables[7], 1);
+}
+
+TEST_F(InterpreterTest, CursorKindSetsTheDrawnCursorsKind) {
+  WriteLoose("START", "CURSOR_KIND 3\nWAIT\nCURSOR_KIND -1\nWAIT\nEND");
+  ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+  EXPECT_EQ(RunScript(0, 0), 1);
+  EXPECT_EQ(FrameClocks.cursorKind, 3u);
+  EXPECT_EQ(RunScript(0, 0), 1);
+  EXPECT_EQ(FrameClocks.cursorKind, 0xFFFFFFFFu);  // a kind the tables lack: drawn as kind 0
+  FrameClocks = FrameClocksRecord{};
 }
 
 TEST_F(InterpreterTest, InstructionLimitCutsAnEndlessLoopForTestsOnly) {

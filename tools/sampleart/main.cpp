@@ -1,7 +1,8 @@
 // sampleart: paints the sample game's stage pictures procedurally and writes them as WIP files.
 //   sampleart OUTDIR
 // Writes OUTDIR/bgfield.wip (1200 x 600: a sky, a sun and rolling hills, wide enough to scroll), and two
-// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each).
+// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each); the drawn cursor's
+// sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point is the cell's top-left corner).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -127,6 +128,25 @@ Canvas Character(Rgb coat, Rgb hair, Rgb scarf) {
   return c;
 }
 
+// The cursor sheet: one kind of one frame, a pale arrow with a dark outline; the mask is the arrow's shape.
+Canvas Cursor() {
+  Canvas c(32, 32);
+  // The arrow: a triangle from the point (0, 0) down to (0, 22) and across to (15, 16), and a short tail,
+  // moved one pixel into the cell so that its outline shows on the left and top too.
+  auto arrow = [](double x, double y, double grow) {
+    x -= 1, y -= 1;
+    double edgeA = -x;                                    // left edge
+    double edgeB = (y - 22) - (-6.0 / 15.0) * x;          // lower edge, from (0, 22) to (15, 16)
+    double edgeC = (x * 16.0 - y * 15.0) / 21.93;         // upper edge, from (0, 0) to (15, 16)
+    double head = std::max(std::max(edgeA, edgeB), edgeC);
+    double tail = RoundRect(x, y, 6, 14, 11, 28, 1.5);
+    return std::min(head, tail) - grow;
+  };
+  c.Paint({20, 20, 40}, [&](double x, double y) { return Cover(arrow(x, y, 1.5)); });
+  c.Paint({250, 245, 225}, [&](double x, double y) { return Cover(arrow(x, y, 0)); });
+  return c;
+}
+
 int Write(const std::string& path, uint16_t depth, const WipFrameData& frame) {
   std::string error;
   if (!WriteWipFile(path.c_str(), depth, {frame}, &error)) {
@@ -150,5 +170,7 @@ int main(int argc, char** argv) {
   int ok = Write(out + "/bgfield.wip", 24, bg.Picture()) && Write(out + "/chara.wip", 24, a.Picture()) &&
            Write(out + "/chara.msk", 8, a.Mask()) && Write(out + "/charb.wip", 24, b.Picture()) &&
            Write(out + "/charb.msk", 8, b.Mask());
+  Canvas cursor = Cursor();
+  ok = ok && Write(out + "/cursor.wip", 24, cursor.Picture()) && Write(out + "/cursor.msk", 8, cursor.Mask());
   return ok ? 0 : 1;
 }
