@@ -8,6 +8,10 @@
 #include "display/pixelformat.h"
 #include "platform/surface.h"
 
+#if BRC_VECTOR_X86
+#include <immintrin.h>
+#endif
+
 // ---------------------------------------------------------------------------------------------------------
 // Pixels and samples
 
@@ -77,23 +81,38 @@ inline int MatchesKey(const int32_t key[3], const int32_t* const c[3], int32_t i
 
 }  // namespace
 
-StretchSample AverageBlockColor(const unsigned char* first, int32_t pitch, int32_t blockWidth,
-                                int32_t blockHeight) {
+namespace {
+
+template <int Bpp>
+StretchSample AverageBlock(const Channels& ch, const unsigned char* first, int32_t pitch, int32_t blockWidth,
+                           int32_t blockHeight) {
   StretchSample s = {{0, 0, 0, 0}};
   if (blockWidth <= 0 || blockHeight <= 0) return s;
-  Channels ch = FormatChannels();
-  int32_t bpp = PlatformBytesPerPixel(DisplayDepth);
   uint64_t sum[3] = {0, 0, 0};
   for (int32_t y = 0; y < blockHeight; y++) {
     const unsigned char* p = first + (ptrdiff_t)y * pitch;
-    for (int32_t x = 0; x < blockWidth; x++, p += bpp) {
-      uint32_t v = LoadPixel(p, bpp);
+    for (int32_t x = 0; x < blockWidth; x++, p += Bpp) {
+      uint32_t v = LoadPixel<Bpp>(p);
       for (int k = 0; k < 3; k++) sum[k] += (v & ch.mask[k]) >> ch.shift[k];
     }
   }
   uint64_t n = (uint64_t)blockWidth * (uint64_t)blockHeight;
   for (int k = 0; k < 3; k++) s.c[k] = (int32_t)(sum[k] / n);
   return s;
+}
+
+StretchSample AverageBlock(const Channels& ch, int32_t bpp, const unsigned char* first, int32_t pitch,
+                           int32_t blockWidth, int32_t blockHeight) {
+  if (bpp == 2) return AverageBlock<2>(ch, first, pitch, blockWidth, blockHeight);
+  if (bpp == 3) return AverageBlock<3>(ch, first, pitch, blockWidth, blockHeight);
+  return AverageBlock<4>(ch, first, pitch, blockWidth, blockHeight);
+}
+
+}  // namespace
+
+StretchSample AverageBlockColor(const unsigned char* first, int32_t pitch, int32_t blockWidth,
+                                int32_t blockHeight) {
+  return AverageBlock(FormatChannels(), PlatformBytesPerPixel(DisplayDepth), first, pitch, blockWidth, blockHeight);
 }
 
 int32_t AverageBlockBytes(const uint8_t* first, int32_t rowLength, int32_t blockWidth, int32_t blockHeight) {
@@ -146,7 +165,8 @@ StretchSample InterpolateBilinear(const StretchSample s[4], float fx, float fy, 
 //
 // Both interpolations are split into a horizontal and a vertical step that give exactly what
 // InterpolateBilinear gives:
-// - SSE: the horizontal step is InterpolateBilinear's own "top" and "bottom" expressions.
+// - SSE: the horizontal step is InterpolateBilinear's own "top" and "bottom" expressions, the vertical one
+//   its last line, lane by lane in single precision (four lanes a pixel: the three channels and the mask).
 // - Plain: with fx = kx / 2^14 and fy = ky / 2^14, every term of the double expression is a multiple of
 //   2^-28 below 2^11, so the double arithmetic is exact and its truncation is the floor of the exact value.
 //   That value times 2^28 is top * 2^14 + (bottom - top) * ky with the whole numbers
@@ -203,7 +223,7 @@ StretchSample SampleAt(const StretchJob& j, int32_t x, int32_t y) {
     for (int k = 0; k < 3; k++) s.c[k] = (int32_t)((v & j.ch.mask[k]) >> j.ch.shift[k]);
     s.c[3] = j.srcMask ? j.srcMask[(ptrdiff_t)y * j.srcMaskPitch + x] : 0;
   } else {
-    s = AverageBlockColor(p, j.srcPitch, bw, bh);
+    s = AverageBlock(j.ch, j.bpp, p, j.srcPitch, bw, bh);
     if (j.srcMask) s.c[3] = AverageBlockBytes(j.srcMask + (ptrdiff_t)y * j.srcMaskPitch + x, j.srcMaskPitch, bw, bh);
   }
   return s;
@@ -276,23 +296,8 @@ void RunUnfiltered(const StretchJob& j, const Columns& cols) {
   }
 }
 
-// The two interpolations as a horizontal step (a row's value between its two samples) and a vertical step
+// The plain interpolation as a horizontal step (a row's value between its two samples) and a vertical step
 // (between two rows' values).
-struct SsePath {
-  typedef float Value;
-  static constexpr int kSse = 1;
-  static inline Value Horizontal(int32_t a, int32_t b, int32_t kx, float fx) {
-    (void)kx;
-    return (float)a * (1.0f - fx) + (float)b * fx;
-  }
-  static inline int32_t Vertical(Value top, Value bottom, int32_t ky, float fy, float gy) {
-    (void)ky;
-    float v = top * gy + bottom * fy;
-    int32_t r = (int32_t)((v + 8388608.0f) - 8388608.0f);
-    return r < 0 ? 0 : r > 255 ? 255 : r;
-  }
-};
-
 struct PlainPath {
   typedef int32_t Value;
   static constexpr int kSse = 0;
@@ -413,6 +418,331 @@ void RunFiltered(const StretchJob& j, const Columns& cols) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// The SSE body: a pixel is a vector of four single-precision lanes, so each step of the interpolation is one
+// vector operation for the three channels and the mask together, with the same operations in the same order
+// as InterpolateBilinear (one body for every processor: the vector type is the compiler's).
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+// Where each value sits in a pixel's lanes. In a format whose channels are whole distinct bytes (depth 24
+// and 32) a channel takes the lane of its byte and the mask the remaining lane, so that a result's lanes
+// are the pixel's bytes; otherwise red, green, blue, mask.
+struct Lanes {
+  int channel[3];  // red, green, blue
+  int mask;
+  int bytes;  // 1: lanes are the pixel's bytes
+};
+
+Lanes LanesOf(const StretchJob& j) {
+  Lanes l = {{0, 1, 2}, 3, 0};
+  if (j.bpp == 2) return l;
+  int used = 0;
+  for (int k = 0; k < 3; k++) {
+    uint32_t m = j.ch.mask[k], sh = j.ch.shift[k];
+    if (m != 0xFFu << sh || sh % 8 || sh / 8 >= (uint32_t)j.bpp || used & 1 << sh / 8) return l;
+    l.channel[k] = (int)(sh / 8);
+    used |= 1 << sh / 8;
+  }
+  for (int b = 0; b < 4; b++)
+    if (!(used & 1 << b)) l.mask = b;
+  l.bytes = 1;
+  return l;
+}
+
+// The bytes of a pixel (the low `bpp` bytes of v) as lanes 0 to 3.
+inline F4 BytesToLanes(uint32_t v) {
+#if BRC_VECTOR_X86
+  __m128i z = _mm_setzero_si128();
+  return (F4)_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)v), z), z));
+#else
+  return F4{(float)(v & 0xFF), (float)(v >> 8 & 0xFF), (float)(v >> 16 & 0xFF), (float)(v >> 24)};
+#endif
+}
+
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+
+// Four vectors of whole-number lanes as bytes in lane order, each lane kept in 0..255 (the packs saturate),
+// AND-ed with `keep` (a 32-bit pattern): 16 bytes from four-lane vectors, 32 from eight-lane ones.
+inline void PackBytes(const I4 v[4], uint32_t keep, unsigned char* out) {
+#if BRC_VECTOR_X86
+  __m128i p = _mm_packus_epi16(_mm_packs_epi32((__m128i)v[0], (__m128i)v[1]),
+                               _mm_packs_epi32((__m128i)v[2], (__m128i)v[3]));
+  _mm_storeu_si128((__m128i*)out, _mm_and_si128(p, _mm_set1_epi32((int)keep)));
+#else
+  for (int n = 0; n < 4; n++)
+    for (int k = 0; k < 4; k++)
+      out[4 * n + k] = (unsigned char)(std::clamp(v[n][k], 0, 255) & keep >> (8 * k));
+#endif
+}
+
+#if BRC_VECTOR_X86
+__attribute__((target("avx2"))) inline void PackBytes(const I8 v[4], uint32_t keep, unsigned char* out) {
+  // Within each 128-bit half the packs give pixels 0 2 4 6 | 1 3 5 7; the permutation puts them in order.
+  __m256i p = _mm256_packus_epi16(_mm256_packs_epi32((__m256i)v[0], (__m256i)v[1]),
+                                  _mm256_packs_epi32((__m256i)v[2], (__m256i)v[3]));
+  p = _mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  _mm256_storeu_si256((__m256i*)out, _mm256_and_si256(p, _mm256_set1_epi32((int)keep)));
+}
+#endif
+
+// The vertical step over the lanes of a row as whole-number bytes: top * (1 - fy) + bottom * fy per lane,
+// rounded to even. Runs whole groups of four vectors (4 or 8 pixels) and returns the lanes done.
+template <class F, class I>
+__attribute__((always_inline)) inline int32_t VerticalBytes(const float* t, const float* b, float fy,
+                                                            int32_t lanes, uint32_t keep, unsigned char* out) {
+  constexpr int32_t N = sizeof(F) / 4;
+  const F fyv = F{} + fy, gyv = F{} + (1.0f - fy), big = F{} + 8388608.0f;
+  int32_t i = 0;
+  for (; i + 4 * N <= lanes; i += 4 * N) {
+    I r[4];
+    for (int q = 0; q < 4; q++) {
+      F x, y;
+      memcpy(&x, t + i + q * N, sizeof x);
+      memcpy(&y, b + i + q * N, sizeof y);
+      r[q] = __builtin_convertvector(((x * gyv + y * fyv) + big) - big, I);
+    }
+    PackBytes(r, keep, out + i);
+  }
+  return i;
+}
+
+int32_t VerticalBytes4(const float* t, const float* b, float fy, int32_t lanes, uint32_t keep, unsigned char* out) {
+  return VerticalBytes<F4, I4>(t, b, fy, lanes, keep, out);
+}
+
+#if BRC_VECTOR_X86
+__attribute__((target("avx2"))) int32_t VerticalBytes8(const float* t, const float* b, float fy, int32_t lanes,
+                                                       uint32_t keep, unsigned char* out) {
+  return VerticalBytes<F8, I8>(t, b, fy, lanes, keep, out);
+}
+
+int Avx2Usable() {
+  static int usable = -1;
+  if (usable < 0) usable = CpuHasAvx2();
+  return usable;
+}
+#endif
+
+inline F4 SampleLanes(const StretchSample& s, const Lanes& l) {
+  F4 v = {0, 0, 0, 0};
+  for (int k = 0; k < 3; k++) v[l.channel[k]] = (float)s.c[k];
+  v[l.mask] = (float)s.c[3];
+  return v;
+}
+
+inline StretchSample LanesSample(F4 v, const Lanes& l) {
+  StretchSample s;
+  for (int k = 0; k < 3; k++) s.c[k] = (int32_t)v[l.channel[k]];
+  s.c[3] = (int32_t)v[l.mask];
+  return s;
+}
+
+// The horizontal step of a row, a * (1 - fx) + b * fx per lane, for one (F4) or two (F8) destination
+// columns a step; returns the columns done.
+template <class F>
+__attribute__((always_inline)) inline int32_t HorizontalLanes(const F4* u, const int32_t* a, const int32_t* b,
+                                                              const F4* gx, const F4* fx, int32_t n, F4* h) {
+  constexpr int32_t P = sizeof(F) / sizeof(F4);
+  int32_t i = 0;
+  for (; i + P <= n; i += P) {
+    F x, y, g, f;
+    if constexpr (P == 1) {
+      x = u[a[i]];
+      y = u[b[i]];
+    } else {
+      x = __builtin_shufflevector(u[a[i]], u[a[i + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
+      y = __builtin_shufflevector(u[b[i]], u[b[i + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    memcpy(&g, gx + i, sizeof g);
+    memcpy(&f, fx + i, sizeof f);
+    F r = x * g + y * f;
+    memcpy(h + i, &r, sizeof r);
+  }
+  return i;
+}
+
+#if BRC_VECTOR_X86
+__attribute__((target("avx2"))) int32_t HorizontalLanes8(const F4* u, const int32_t* a, const int32_t* b,
+                                                         const F4* gx, const F4* fx, int32_t n, F4* h) {
+  return HorizontalLanes<F8>(u, a, b, gx, fx, n, h);
+}
+#endif
+
+// One source row as the SSE body caches it: its samples `u` (one per source column, or with blocks two per
+// destination column) and their horizontal values by destination column.
+struct LaneRow {
+  int32_t y = -1;
+  std::vector<F4> u, h;
+};
+
+struct LaneColumns {
+  std::vector<int32_t> a, b;  // indices into a row's samples of s00 and s10
+  std::vector<F4> gx, fx;     // 1 - fx and fx in every lane
+};
+
+void MakeLaneColumns(const StretchJob& j, const Columns& cols, LaneColumns* lc) {
+  int blocks = j.blockX > 1 || j.blockY > 1;
+  lc->a.resize(j.dw);
+  lc->b.resize(j.dw);
+  lc->gx.resize(j.dw);
+  lc->fx.resize(j.dw);
+  for (int32_t i = 0; i < j.dw; i++) {
+    lc->a[i] = blocks ? 2 * i : cols.sx[i];
+    lc->b[i] = blocks ? 2 * i + 1 : cols.sx2[i];
+    float f = cols.fx[i];
+    lc->fx[i] = F4{f, f, f, f};
+    lc->gx[i] = F4{1.0f - f, 1.0f - f, 1.0f - f, 1.0f - f};
+  }
+}
+
+template <int Bpp>
+void UnpackRow(const StretchJob& j, const Lanes& l, int32_t y, std::vector<F4>* u) {
+  const unsigned char* row = j.src + (ptrdiff_t)y * j.srcPitch;
+  const uint8_t* m = j.srcMask ? j.srcMask + (ptrdiff_t)y * j.srcMaskPitch : nullptr;
+  u->resize(j.sw);
+  F4* out = u->data();
+  if (l.bytes) {
+    // The mask lane's byte is replaced by the mask value (lanes times 1 or 0 are exact).
+    static const F4 kOne[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const F4 one = kOne[l.mask], keep = F4{1, 1, 1, 1} - one;
+    for (int32_t x = 0; x < j.sw; x++) {
+      F4 v = BytesToLanes(LoadPixel<Bpp>(row + (ptrdiff_t)x * Bpp)) * keep;
+      if (m) v += one * (float)m[x];
+      out[x] = v;
+    }
+    return;
+  }
+  for (int32_t x = 0; x < j.sw; x++) {
+    uint32_t v = LoadPixel<Bpp>(row + (ptrdiff_t)x * Bpp);
+    out[x] = F4{(float)((v & j.ch.mask[0]) >> j.ch.shift[0]), (float)((v & j.ch.mask[1]) >> j.ch.shift[1]),
+                (float)((v & j.ch.mask[2]) >> j.ch.shift[2]), m ? (float)m[x] : 0.0f};
+  }
+}
+
+void FillLaneRow(const StretchJob& j, const Columns& cols, const LaneColumns& lc, const Lanes& l, int32_t y,
+                 LaneRow* row) {
+  if (j.blockX > 1 || j.blockY > 1) {
+    row->u.resize(2 * (size_t)j.dw);
+    for (int32_t i = 0; i < j.dw; i++) {
+      row->u[2 * i] = SampleLanes(SampleAt(j, cols.sx[i], y), l);
+      row->u[2 * i + 1] = SampleLanes(SampleAt(j, cols.sx2[i], y), l);
+    }
+  } else if (j.bpp == 2) {
+    UnpackRow<2>(j, l, y, &row->u);
+  } else if (j.bpp == 3) {
+    UnpackRow<3>(j, l, y, &row->u);
+  } else {
+    UnpackRow<4>(j, l, y, &row->u);
+  }
+  row->h.resize(j.dw);
+  int32_t i = 0;
+#if BRC_VECTOR_X86
+  if (Avx2Usable()) i = HorizontalLanes8(row->u.data(), lc.a.data(), lc.b.data(), lc.gx.data(), lc.fx.data(), j.dw, row->h.data());
+#endif
+  HorizontalLanes<F4>(row->u.data(), lc.a.data() + i, lc.b.data() + i, lc.gx.data() + i, lc.fx.data() + i, j.dw - i,
+                      row->h.data() + i);
+  row->y = y;
+}
+
+// Rounds the vertical step's lanes to whole numbers, ties to even (adding and taking away 2^23 does it for
+// values in 0..2^23, as InterpolateBilinear does), kept in 0..255.
+inline I4 RoundLanes(F4 v) {
+  const F4 big = {8388608.0f, 8388608.0f, 8388608.0f, 8388608.0f};
+  I4 r = __builtin_convertvector((v + big) - big, I4);
+  const I4 lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255};
+  r = r < lo ? lo : r;
+  return r > hi ? hi : r;
+}
+
+void VerticalLanes(const StretchJob& j, const Lanes& l, const LaneRow& top, const LaneRow& bottom, float fy,
+                   uint32_t* px, uint8_t* mask) {
+  const F4 fy4 = {fy, fy, fy, fy}, gy4 = {1.0f - fy, 1.0f - fy, 1.0f - fy, 1.0f - fy};
+  const F4 *t = top.h.data(), *b = bottom.h.data();
+  int32_t i = 0;
+  if (l.bytes) {
+    // Lanes are bytes: the packed results are the pixels, with the mask's lane taken out of them.
+    const float* tf = (const float*)t;
+    const float* bf = (const float*)b;
+    unsigned char* out = (unsigned char*)px;
+    if (mask) {
+      // The mask values are taken from the packed bytes before the lane is cleared.
+      i = VerticalBytes4(tf, bf, fy, 4 * j.dw, 0xFFFFFFFFu, out) / 4;
+      for (int32_t n = 0; n < i; n++) {
+        mask[n] = out[4 * n + l.mask];
+        px[n] &= ~(0xFFu << (8 * l.mask));
+      }
+    } else {
+#if BRC_VECTOR_X86
+      if (Avx2Usable()) i = VerticalBytes8(tf, bf, fy, 4 * j.dw, ~(0xFFu << (8 * l.mask)), out) / 4;
+#endif
+      i += VerticalBytes4(tf + 4 * i, bf + 4 * i, fy, 4 * (j.dw - i), ~(0xFFu << (8 * l.mask)), out + 4 * i) / 4;
+    }
+  }
+  for (; i < j.dw; i++) {
+    I4 r = RoundLanes(t[i] * gy4 + b[i] * fy4);
+    px[i] = Pack(j.ch, r[l.channel[0]], r[l.channel[1]], r[l.channel[2]]);
+    if (mask) mask[i] = (uint8_t)r[l.mask];
+  }
+}
+
+
+// Key protection as ProtectKey does it, on the lanes.
+void ProtectKeyLanes(const StretchJob& j, const Columns& cols, const LaneColumns& lc, const Lanes& l,
+                     const LaneRow& top, const LaneRow& bottom, float fy, uint32_t* px) {
+  StretchSample k;
+  for (int c = 0; c < 3; c++) k.c[c] = (int32_t)((j.key & j.ch.mask[c]) >> j.ch.shift[c]);
+  k.c[3] = 0;
+  const F4 key = SampleLanes(k, l);
+  auto hit = [&](F4 v) {
+    I4 e = v == key;
+    return (e[0] & e[1] & e[2] & e[3]) != 0;
+  };
+  for (int32_t i = 0; i < j.dw; i++) {
+    F4 q[4] = {top.u[lc.a[i]], top.u[lc.b[i]], bottom.u[lc.a[i]], bottom.u[lc.b[i]]};
+    if (!hit(q[0]) && !hit(q[1]) && !hit(q[2]) && !hit(q[3])) continue;
+    StretchSample s[4];
+    for (int n = 0; n < 4; n++) s[n] = LanesSample(q[n], l);
+    ResolveKeyNeighbours(j.key, s);
+    px[i] = PackSample(j.ch, InterpolateBilinear(s, cols.fx[i], fy, 1));
+  }
+}
+
+void RunFilteredLanes(const StretchJob& j, const Columns& cols) {
+  Lanes l = LanesOf(j);
+  LaneColumns lc;
+  MakeLaneColumns(j, cols, &lc);
+  LaneRow cache[2];
+  std::vector<uint32_t> px(j.dw);
+  int64_t f = 0;
+  for (int32_t y = 0; y < j.dh; y++, f += j.stepY) {
+    int32_t sy = (int32_t)(f >> 14);
+    float fy = (float)(f - ((int64_t)sy << 14)) * (1.0f / 16384);
+    int32_t sy2 = std::min(sy + j.blockY, j.sh - 1);
+    LaneRow* rows[2] = {nullptr, nullptr};
+    int32_t want[2] = {sy, sy2};
+    for (int n = 0; n < 2; n++) {
+      for (LaneRow& c : cache)
+        if (c.y == want[n]) rows[n] = &c;
+      if (!rows[n]) {
+        rows[n] = n == 1 && rows[0] == &cache[0] ? &cache[1] : &cache[0];
+        if (n == 0 && cache[0].y == sy2) rows[n] = &cache[1];
+        FillLaneRow(j, cols, lc, l, want[n], rows[n]);
+      }
+    }
+    uint8_t* mask = j.srcMask ? j.dstMask + (ptrdiff_t)y * j.dstMaskPitch : nullptr;
+    // A 32-bit row is the packed pixels themselves: it is written in place.
+    unsigned char* d = j.dst + (ptrdiff_t)y * j.dstPitch;
+    int direct = j.bpp == 4 && ((uintptr_t)d & 3) == 0;
+    uint32_t* out = direct ? (uint32_t*)(void*)d : px.data();
+    VerticalLanes(j, l, *rows[0], *rows[1], fy, out, mask);
+    if (j.keyProtect) ProtectKeyLanes(j, cols, lc, l, *rows[0], *rows[1], fy, out);
+    if (!direct) StoreRow(d, px.data(), j.dw, j.bpp);
+  }
+}
+
 int Inside(const RectLTRB* r, const PlatformSurface* s) {
   return r->left >= 0 && r->top >= 0 && r->right <= s->width && r->bottom <= s->height;
 }
@@ -474,7 +804,7 @@ int StretchBlitFiltered(PlatformSurface* dst, PlatformSurface* src, const RectLT
     else
       RunUnfiltered<4>(j, cols);
   } else if (DisplayCpuFlags.sseUsable) {
-    RunFiltered<SsePath>(j, cols);
+    RunFilteredLanes(j, cols);
   } else {
     RunFiltered<PlainPath>(j, cols);
   }
