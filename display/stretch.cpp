@@ -97,7 +97,13 @@ StretchSample AverageBlock(const Channels& ch, const unsigned char* first, int32
     }
   }
   uint64_t n = (uint64_t)blockWidth * (uint64_t)blockHeight;
-  for (int k = 0; k < 3; k++) s.c[k] = (int32_t)(sum[k] / n);
+  if ((n & (n - 1)) == 0) {
+    // The common blocks (2 x 2, 4 x 4) divide by a shift.
+    int shift = __builtin_ctzll(n);
+    for (int k = 0; k < 3; k++) s.c[k] = (int32_t)(sum[k] >> shift);
+  } else {
+    for (int k = 0; k < 3; k++) s.c[k] = (int32_t)(sum[k] / n);
+  }
   return s;
 }
 
@@ -452,14 +458,16 @@ Lanes LanesOf(const StretchJob& j) {
 }
 
 // The bytes of a pixel (the low `bpp` bytes of v) as lanes 0 to 3.
-inline F4 BytesToLanes(uint32_t v) {
+inline I4 BytesToInts(uint32_t v) {
 #if BRC_VECTOR_X86
   __m128i z = _mm_setzero_si128();
-  return (F4)_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)v), z), z));
+  return (I4)_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)v), z), z);
 #else
-  return F4{(float)(v & 0xFF), (float)(v >> 8 & 0xFF), (float)(v >> 16 & 0xFF), (float)(v >> 24)};
+  return I4{(int32_t)(v & 0xFF), (int32_t)(v >> 8 & 0xFF), (int32_t)(v >> 16 & 0xFF), (int32_t)(v >> 24)};
 #endif
 }
+
+inline F4 BytesToLanes(uint32_t v) { return __builtin_convertvector(BytesToInts(v), F4); }
 
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
@@ -622,9 +630,47 @@ void UnpackRow(const StretchJob& j, const Lanes& l, int32_t y, std::vector<F4>* 
   }
 }
 
+// A block sample (as SampleAt gives it) in a format whose lanes are bytes: the bytes are summed as lanes.
+template <int Bpp>
+F4 BlockLanes(const StretchJob& j, const Lanes& l, int32_t x, int32_t y) {
+  int32_t bw = std::min(j.blockX, j.sw - x), bh = std::min(j.blockY, j.sh - y);
+  I4 sum = {0, 0, 0, 0};
+  for (int32_t v = 0; v < bh; v++) {
+    const unsigned char* p = j.src + (ptrdiff_t)(y + v) * j.srcPitch + (ptrdiff_t)x * Bpp;
+    for (int32_t u = 0; u < bw; u++, p += Bpp) sum += BytesToInts(LoadPixel<Bpp>(p));
+  }
+  // Sums stay below 2^31: the caller takes blocks of at most 2^23 pixels here.
+  uint32_t n = (uint32_t)bw * (uint32_t)bh;
+  I4 avg;
+  if ((n & (n - 1)) == 0)
+    avg = sum >> __builtin_ctz(n);
+  else
+    avg = sum / (int32_t)n;
+  static const F4 kOne[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  const F4 one = kOne[l.mask], keep = F4{1, 1, 1, 1} - one;
+  F4 r = __builtin_convertvector(avg, F4) * keep;
+  if (j.srcMask)
+    r += one * (float)AverageBlockBytes(j.srcMask + (ptrdiff_t)y * j.srcMaskPitch + x, j.srcMaskPitch, bw, bh);
+  return r;
+}
+
+template <int Bpp>
+void BlockRow(const StretchJob& j, const Columns& cols, const Lanes& l, int32_t y, std::vector<F4>* u) {
+  u->resize(2 * (size_t)j.dw);
+  for (int32_t i = 0; i < j.dw; i++) {
+    (*u)[2 * i] = BlockLanes<Bpp>(j, l, cols.sx[i], y);
+    (*u)[2 * i + 1] = BlockLanes<Bpp>(j, l, cols.sx2[i], y);
+  }
+}
+
 void FillLaneRow(const StretchJob& j, const Columns& cols, const LaneColumns& lc, const Lanes& l, int32_t y,
                  LaneRow* row) {
-  if (j.blockX > 1 || j.blockY > 1) {
+  if ((j.blockX > 1 || j.blockY > 1) && l.bytes && (int64_t)j.blockX * j.blockY <= 1 << 23) {
+    if (j.bpp == 3)
+      BlockRow<3>(j, cols, l, y, &row->u);
+    else
+      BlockRow<4>(j, cols, l, y, &row->u);
+  } else if (j.blockX > 1 || j.blockY > 1) {
     row->u.resize(2 * (size_t)j.dw);
     for (int32_t i = 0; i < j.dw; i++) {
       row->u[2 * i] = SampleLanes(SampleAt(j, cols.sx[i], y), l);
