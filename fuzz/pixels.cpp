@@ -1,4 +1,4 @@
-// Drives the slot, blit-list and blend routines with rectangles, positions, sizes and flags taken from the
+// Drives the slot, blit-list, blend, stretch and surface-utility routines with rectangles, positions, sizes and flags taken from the
 // input, at every depth, on small surfaces: whatever the numbers, nothing may be read or written outside a
 // buffer (the sanitizers watch), and every lock taken must be released.
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "display/blitlist.h"
 #include "display/pixelformat.h"
 #include "display/slots.h"
+#include "display/stretch.h"
+#include "display/surfutil.h"
 #include "platform/surface.h"
 #include "tools/lib/headless.h"
 
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> mask(70 * 70, 0x80);
 
   while (r.n > 0) {
-    switch (r.U8() % 6) {
+    switch (r.U8() % 9) {
       case 0: {
         SlotId d = r.I32() % 6 - 1, s1 = r.I32() % 6 - 1, s2 = r.I32() % 6 - 1;
         int32_t v[8];
@@ -94,6 +96,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5: {
         RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()};
         FillSlotRect(r.I32() % 6 - 1, (uint32_t)r.I32(), &a);
+        break;
+      }
+      case 6: {
+        // The masks cover their surfaces, as the callers promise.
+        SlotId d = r.I32() % 6 - 1, s = r.I32() % 6 - 1;
+        RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()}, b = {r.I32(), r.I32(), r.I32(), r.I32()};
+        uint8_t opts = r.U8();
+        PlatformSurface *ds = SlotSurface(d), *ss = SlotSurface(s);
+        std::vector<uint8_t> dm(ds ? (size_t)ds->width * ds->height : 0, 1), sm(ss ? (size_t)ss->width * ss->height : 0, 2);
+        StretchSurfaceById(d, s, &a, &b, opts & 1 && ds ? dm.data() : nullptr, opts & 2 && ss ? sm.data() : nullptr,
+                           opts & 4, opts & 8);
+        break;
+      }
+      case 7: {
+        RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()};
+        if (r.U8() & 1)
+          InvertSurfaceRect(r.I32() % 6 - 1, &a);
+        else
+          FillGradientRows(r.I32() % 6 - 1, &a, (uint32_t)r.I32(), (uint32_t)r.I32());
+        break;
+      }
+      case 8: {
+        uint8_t* out = nullptr;
+        if (CaptureSaveThumbnail(r.I32() % 6 - 1, &out)) free(out);
         break;
       }
     }
