@@ -75,10 +75,6 @@ void StoreRow(unsigned char* d, const uint32_t* px, int32_t n, int32_t bpp) {
   }
 }
 
-inline int MatchesKey(const int32_t key[3], const int32_t* const c[3], int32_t i) {
-  return c[0][i] == key[0] && c[1][i] == key[1] && c[2][i] == key[2];
-}
-
 }  // namespace
 
 namespace {
@@ -168,15 +164,6 @@ StretchSample InterpolateBilinear(const StretchSample s[4], float fx, float fy, 
 // The bodies. Work is done a row at a time from tables of the destination's columns. With smoothing each
 // source row's samples are interpolated horizontally once into a cached row, and every destination row
 // combines two cached rows; consecutive destination rows of an enlargement share their source rows.
-//
-// Both interpolations are split into a horizontal and a vertical step that give exactly what
-// InterpolateBilinear gives:
-// - SSE: the horizontal step is InterpolateBilinear's own "top" and "bottom" expressions, the vertical one
-//   its last line, lane by lane in single precision (four lanes a pixel: the three channels and the mask).
-// - Plain: with fx = kx / 2^14 and fy = ky / 2^14, every term of the double expression is a multiple of
-//   2^-28 below 2^11, so the double arithmetic is exact and its truncation is the floor of the exact value.
-//   That value times 2^28 is top * 2^14 + (bottom - top) * ky with the whole numbers
-//   top = a * 2^14 + (b - a) * kx and bottom = c * 2^14 + (d - c) * kx.
 
 namespace {
 
@@ -260,15 +247,6 @@ void SampleRowAt(const StretchJob& j, int32_t y, const int32_t* xs, int32_t* con
   }
 }
 
-void SampleRow(const StretchJob& j, int32_t y, const int32_t* xs, int32_t* const out[4]) {
-  if (j.bpp == 2)
-    SampleRowAt<2>(j, y, xs, out);
-  else if (j.bpp == 3)
-    SampleRowAt<3>(j, y, xs, out);
-  else
-    SampleRowAt<4>(j, y, xs, out);
-}
-
 // Without smoothing: each destination pixel is its s00.
 template <int Bpp>
 void RunUnfiltered(const StretchJob& j, const Columns& cols) {
@@ -302,132 +280,18 @@ void RunUnfiltered(const StretchJob& j, const Columns& cols) {
   }
 }
 
-// The plain interpolation as a horizontal step (a row's value between its two samples) and a vertical step
-// (between two rows' values).
-struct PlainPath {
-  typedef int32_t Value;
-  static constexpr int kSse = 0;
-  static inline Value Horizontal(int32_t a, int32_t b, int32_t kx, float fx) {
-    (void)fx;
-    return a * 16384 + (b - a) * kx;
-  }
-  static inline int32_t Vertical(Value top, Value bottom, int32_t ky, float fy, float gy) {
-    (void)fy, (void)gy;
-    return (int32_t)(((int64_t)top * 16384 + (int64_t)(bottom - top) * ky) >> 28);
-  }
-};
-
-// One source row's samples at both columns of every destination column and their horizontal values.
-template <class Path>
-struct CachedRow {
-  int32_t y = -1;
-  std::vector<int32_t> s0[4], s1[4];
-  std::vector<typename Path::Value> h[4];
-};
-
-template <class Path>
-void FillCachedRow(const StretchJob& j, const Columns& cols, int32_t y, CachedRow<Path>* row) {
-  int n = j.srcMask ? 4 : 3;
-  int32_t* a[4];
-  int32_t* b[4];
-  for (int k = 0; k < 4; k++) {
-    row->s0[k].resize(j.dw);
-    row->s1[k].resize(j.dw);
-    row->h[k].resize(j.dw);
-    a[k] = row->s0[k].data();
-    b[k] = row->s1[k].data();
-  }
-  SampleRow(j, y, cols.sx.data(), a);
-  SampleRow(j, y, cols.sx2.data(), b);
-  const int32_t* kx = cols.kx.data();
-  const float* fx = cols.fx.data();
-  for (int k = 0; k < n; k++) {
-    typename Path::Value* h = row->h[k].data();
-    const int32_t *p = a[k], *q = b[k];
-    for (int32_t i = 0; i < j.dw; i++) h[i] = Path::Horizontal(p[i], q[i], kx[i], fx[i]);
-  }
-  row->y = y;
-}
-
-// The row of `cache` holding source row y, filled when neither does; `keep` is a row that must stay.
-template <class Path>
-CachedRow<Path>* CachedRowFor(const StretchJob& j, const Columns& cols, CachedRow<Path> cache[2], int32_t y,
-                              const CachedRow<Path>* keep) {
-  for (int i = 0; i < 2; i++)
-    if (cache[i].y == y) return &cache[i];
-  CachedRow<Path>* r = &cache[0] == keep ? &cache[1] : &cache[0];
-  FillCachedRow(j, cols, y, r);
-  return r;
-}
-
-template <class Path>
-void VerticalRow(const StretchJob& j, const CachedRow<Path>& top, const CachedRow<Path>& bottom, int32_t ky,
-                 float fy, uint32_t* px, uint8_t* mask) {
-  const float gy = 1.0f - fy;
-  const typename Path::Value *tr = top.h[0].data(), *tg = top.h[1].data(), *tb = top.h[2].data();
-  const typename Path::Value *br = bottom.h[0].data(), *bg = bottom.h[1].data(), *bb = bottom.h[2].data();
-  const uint32_t rs = j.ch.shift[0], gs = j.ch.shift[1], bs = j.ch.shift[2];
-  for (int32_t i = 0; i < j.dw; i++) {
-    uint32_t r = (uint32_t)Path::Vertical(tr[i], br[i], ky, fy, gy);
-    uint32_t g = (uint32_t)Path::Vertical(tg[i], bg[i], ky, fy, gy);
-    uint32_t b = (uint32_t)Path::Vertical(tb[i], bb[i], ky, fy, gy);
-    px[i] = b << bs | g << gs | r << rs;
-  }
-  if (mask) {
-    const typename Path::Value *tm = top.h[3].data(), *bm = bottom.h[3].data();
-    for (int32_t i = 0; i < j.dw; i++) mask[i] = (uint8_t)Path::Vertical(tm[i], bm[i], ky, fy, gy);
-  }
-}
-
-// With key protection, the pixels whose four samples show the key colour are made again from the samples
-// as ResolveKeyNeighbours leaves them.
-template <class Path>
-void ProtectKey(const StretchJob& j, const Columns& cols, const CachedRow<Path>& top,
-                const CachedRow<Path>& bottom, float fy, uint32_t* px) {
-  int32_t key[3];
-  for (int k = 0; k < 3; k++) key[k] = (int32_t)((j.key & j.ch.mask[k]) >> j.ch.shift[k]);
-  const int32_t* c00[3] = {top.s0[0].data(), top.s0[1].data(), top.s0[2].data()};
-  const int32_t* c10[3] = {top.s1[0].data(), top.s1[1].data(), top.s1[2].data()};
-  const int32_t* c01[3] = {bottom.s0[0].data(), bottom.s0[1].data(), bottom.s0[2].data()};
-  const int32_t* c11[3] = {bottom.s1[0].data(), bottom.s1[1].data(), bottom.s1[2].data()};
-  for (int32_t i = 0; i < j.dw; i++) {
-    if (!MatchesKey(key, c00, i) && !MatchesKey(key, c10, i) && !MatchesKey(key, c01, i) &&
-        !MatchesKey(key, c11, i))
-      continue;
-    StretchSample s[4];
-    const int32_t* const* from[4] = {c00, c10, c01, c11};
-    for (int q = 0; q < 4; q++) {
-      for (int k = 0; k < 3; k++) s[q].c[k] = from[q][k][i];
-      s[q].c[3] = 0;
-    }
-    ResolveKeyNeighbours(j.key, s);
-    px[i] = PackSample(j.ch, InterpolateBilinear(s, cols.fx[i], fy, Path::kSse));
-  }
-}
-
-template <class Path>
-void RunFiltered(const StretchJob& j, const Columns& cols) {
-  CachedRow<Path> cache[2];
-  std::vector<uint32_t> px(j.dw);
-  int64_t f = 0;
-  for (int32_t y = 0; y < j.dh; y++, f += j.stepY) {
-    int32_t sy = (int32_t)(f >> 14);
-    int32_t ky = (int32_t)(f - ((int64_t)sy << 14));
-    float fy = (float)ky * (1.0f / 16384);
-    int32_t sy2 = std::min(sy + j.blockY, j.sh - 1);
-    CachedRow<Path>* top = CachedRowFor<Path>(j, cols, cache, sy, nullptr);
-    CachedRow<Path>* bottom = CachedRowFor<Path>(j, cols, cache, sy2, top);
-    uint8_t* mask = j.srcMask ? j.dstMask + (ptrdiff_t)y * j.dstMaskPitch : nullptr;
-    VerticalRow<Path>(j, *top, *bottom, ky, fy, px.data(), mask);
-    if (j.keyProtect) ProtectKey<Path>(j, cols, *top, *bottom, fy, px.data());
-    StoreRow(j.dst + (ptrdiff_t)y * j.dstPitch, px.data(), j.dw, j.bpp);
-  }
-}
-
 // ---------------------------------------------------------------------------------------------------------
-// The SSE body: a pixel is a vector of four single-precision lanes, so each step of the interpolation is one
-// vector operation for the three channels and the mask together, with the same operations in the same order
-// as InterpolateBilinear (one body for every processor: the vector type is the compiler's).
+// Smoothing. A pixel is a vector of four single-precision lanes (the three channels and the mask), so each
+// step is one vector operation for all four (one body for every processor: the vector type is the
+// compiler's; x86-64 packs with SSE2, and takes two pixels a step where AVX2 runs). Both interpolations are
+// split into a horizontal and a vertical step that give exactly what InterpolateBilinear gives:
+// - SSE (kSse 1): the horizontal step is InterpolateBilinear's "top" and "bottom" expressions with weights
+//   1 - fx and fx, the vertical one its last line, in single precision.
+// - Plain (kSse 0): with fx = kx / 2^14 and fy = ky / 2^14, every term of the double expression is a
+//   multiple of 2^-28 below 2^11, so the double arithmetic is exact and its truncation is the floor of the
+//   exact value. That value times 2^28 is top * (2^14 - ky) + bottom * ky with the whole numbers
+//   top = a * (2^14 - kx) + b * kx and bottom = c * (2^14 - kx) + d * kx, below 2^22 (exact as floats), so
+//   the horizontal step runs with whole-number weights and the vertical one in double precision.
 
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
@@ -496,13 +360,29 @@ __attribute__((target("avx2"))) inline void PackBytes(const I8 v[4], uint32_t ke
 }
 #endif
 
-// The vertical step over the lanes of a row as whole-number bytes: top * (1 - fy) + bottom * fy per lane,
-// rounded to even. Runs whole groups of four vectors (4 or 8 pixels) and returns the lanes done.
-template <class F, class I>
-__attribute__((always_inline)) inline int32_t VerticalBytes(const float* t, const float* b, float fy,
+// The vertical step of lanes with weights gy (top) and fy (bottom), as whole numbers: SSE, top * gy +
+// bottom * fy rounded to even (adding and taking away 2^23 does it for values in 0..2^23, as
+// InterpolateBilinear does); plain, (top * gy + bottom * fy) / 2^28 in double precision, truncated.
+template <int kSse, class F, class I>
+__attribute__((always_inline)) inline void VerticalStep(const F& t, const F& b, const F& gy, const F& fy, I* out) {
+  if constexpr (kSse) {
+    const F big = F{} + 8388608.0f;
+    *out = __builtin_convertvector(((t * gy + b * fy) + big) - big, I);
+  } else {
+    typedef double D __attribute__((vector_size(2 * sizeof(F))));
+    D v = __builtin_convertvector(t, D) * __builtin_convertvector(gy, D) +
+          __builtin_convertvector(b, D) * __builtin_convertvector(fy, D);
+    *out = __builtin_convertvector(v * (1.0 / 268435456.0), I);
+  }
+}
+
+// The vertical step over the lanes of a row as bytes. Runs whole groups of four vectors (4 or 8 pixels)
+// and returns the lanes done.
+template <int kSse, class F, class I>
+__attribute__((always_inline)) inline int32_t VerticalBytes(const float* t, const float* b, float gy, float fy,
                                                             int32_t lanes, uint32_t keep, unsigned char* out) {
   constexpr int32_t N = sizeof(F) / 4;
-  const F fyv = F{} + fy, gyv = F{} + (1.0f - fy), big = F{} + 8388608.0f;
+  const F fyv = F{} + fy, gyv = F{} + gy;
   int32_t i = 0;
   for (; i + 4 * N <= lanes; i += 4 * N) {
     I r[4];
@@ -510,21 +390,24 @@ __attribute__((always_inline)) inline int32_t VerticalBytes(const float* t, cons
       F x, y;
       memcpy(&x, t + i + q * N, sizeof x);
       memcpy(&y, b + i + q * N, sizeof y);
-      r[q] = __builtin_convertvector(((x * gyv + y * fyv) + big) - big, I);
+      VerticalStep<kSse, F, I>(x, y, gyv, fyv, &r[q]);
     }
     PackBytes(r, keep, out + i);
   }
   return i;
 }
 
-int32_t VerticalBytes4(const float* t, const float* b, float fy, int32_t lanes, uint32_t keep, unsigned char* out) {
-  return VerticalBytes<F4, I4>(t, b, fy, lanes, keep, out);
+template <int kSse>
+int32_t VerticalBytes4(const float* t, const float* b, float gy, float fy, int32_t lanes, uint32_t keep,
+                       unsigned char* out) {
+  return VerticalBytes<kSse, F4, I4>(t, b, gy, fy, lanes, keep, out);
 }
 
 #if BRC_VECTOR_X86
-__attribute__((target("avx2"))) int32_t VerticalBytes8(const float* t, const float* b, float fy, int32_t lanes,
-                                                       uint32_t keep, unsigned char* out) {
-  return VerticalBytes<F8, I8>(t, b, fy, lanes, keep, out);
+template <int kSse>
+__attribute__((target("avx2"))) int32_t VerticalBytes8(const float* t, const float* b, float gy, float fy,
+                                                       int32_t lanes, uint32_t keep, unsigned char* out) {
+  return VerticalBytes<kSse, F8, I8>(t, b, gy, fy, lanes, keep, out);
 }
 
 int Avx2Usable() {
@@ -548,7 +431,7 @@ inline StretchSample LanesSample(F4 v, const Lanes& l) {
   return s;
 }
 
-// The horizontal step of a row, a * (1 - fx) + b * fx per lane, for one (F4) or two (F8) destination
+// The horizontal step of a row, a * gx + b * fx per lane, for one (F4) or two (F8) destination
 // columns a step; returns the columns done.
 template <class F>
 __attribute__((always_inline)) inline int32_t HorizontalLanes(const F4* u, const int32_t* a, const int32_t* b,
@@ -588,9 +471,10 @@ struct LaneRow {
 
 struct LaneColumns {
   std::vector<int32_t> a, b;  // indices into a row's samples of s00 and s10
-  std::vector<F4> gx, fx;     // 1 - fx and fx in every lane
+  std::vector<F4> gx, fx;     // the weights of s00 and s10 in every lane
 };
 
+template <int kSse>
 void MakeLaneColumns(const StretchJob& j, const Columns& cols, LaneColumns* lc) {
   int blocks = j.blockX > 1 || j.blockY > 1;
   lc->a.resize(j.dw);
@@ -600,9 +484,9 @@ void MakeLaneColumns(const StretchJob& j, const Columns& cols, LaneColumns* lc) 
   for (int32_t i = 0; i < j.dw; i++) {
     lc->a[i] = blocks ? 2 * i : cols.sx[i];
     lc->b[i] = blocks ? 2 * i + 1 : cols.sx2[i];
-    float f = cols.fx[i];
-    lc->fx[i] = F4{f, f, f, f};
-    lc->gx[i] = F4{1.0f - f, 1.0f - f, 1.0f - f, 1.0f - f};
+    float f = kSse ? cols.fx[i] : (float)cols.kx[i], g = kSse ? 1.0f - f : (float)(16384 - cols.kx[i]);
+    lc->fx[i] = F4{} + f;
+    lc->gx[i] = F4{} + g;
   }
 }
 
@@ -693,19 +577,12 @@ void FillLaneRow(const StretchJob& j, const Columns& cols, const LaneColumns& lc
   row->y = y;
 }
 
-// Rounds the vertical step's lanes to whole numbers, ties to even (adding and taking away 2^23 does it for
-// values in 0..2^23, as InterpolateBilinear does), kept in 0..255.
-inline I4 RoundLanes(F4 v) {
-  const F4 big = {8388608.0f, 8388608.0f, 8388608.0f, 8388608.0f};
-  I4 r = __builtin_convertvector((v + big) - big, I4);
-  const I4 lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255};
-  r = r < lo ? lo : r;
-  return r > hi ? hi : r;
-}
-
-void VerticalLanes(const StretchJob& j, const Lanes& l, const LaneRow& top, const LaneRow& bottom, float fy,
-                   uint32_t* px, uint8_t* mask) {
-  const F4 fy4 = {fy, fy, fy, fy}, gy4 = {1.0f - fy, 1.0f - fy, 1.0f - fy, 1.0f - fy};
+// The vertical step of a row into packed pixels (and mask values); `gy` and `fy` are the weights of the top
+// and bottom rows.
+template <int kSse>
+void VerticalLanes(const StretchJob& j, const Lanes& l, const LaneRow& top, const LaneRow& bottom, float gy,
+                   float fy, uint32_t* px, uint8_t* mask) {
+  const F4 fy4 = F4{} + fy, gy4 = F4{} + gy;
   const F4 *t = top.h.data(), *b = bottom.h.data();
   int32_t i = 0;
   if (l.bytes) {
@@ -715,29 +592,35 @@ void VerticalLanes(const StretchJob& j, const Lanes& l, const LaneRow& top, cons
     unsigned char* out = (unsigned char*)px;
     if (mask) {
       // The mask values are taken from the packed bytes before the lane is cleared.
-      i = VerticalBytes4(tf, bf, fy, 4 * j.dw, 0xFFFFFFFFu, out) / 4;
+      i = VerticalBytes4<kSse>(tf, bf, gy, fy, 4 * j.dw, 0xFFFFFFFFu, out) / 4;
       for (int32_t n = 0; n < i; n++) {
         mask[n] = out[4 * n + l.mask];
         px[n] &= ~(0xFFu << (8 * l.mask));
       }
     } else {
 #if BRC_VECTOR_X86
-      if (Avx2Usable()) i = VerticalBytes8(tf, bf, fy, 4 * j.dw, ~(0xFFu << (8 * l.mask)), out) / 4;
+      if (Avx2Usable()) i = VerticalBytes8<kSse>(tf, bf, gy, fy, 4 * j.dw, ~(0xFFu << (8 * l.mask)), out) / 4;
 #endif
-      i += VerticalBytes4(tf + 4 * i, bf + 4 * i, fy, 4 * (j.dw - i), ~(0xFFu << (8 * l.mask)), out + 4 * i) / 4;
+      i += VerticalBytes4<kSse>(tf + 4 * i, bf + 4 * i, gy, fy, 4 * (j.dw - i), ~(0xFFu << (8 * l.mask)),
+                                out + 4 * i) / 4;
     }
   }
   for (; i < j.dw; i++) {
-    I4 r = RoundLanes(t[i] * gy4 + b[i] * fy4);
+    I4 r;
+    VerticalStep<kSse, F4, I4>(t[i], b[i], gy4, fy4, &r);
+    const I4 lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255};
+    r = r < lo ? lo : r;
+    r = r > hi ? hi : r;
     px[i] = Pack(j.ch, r[l.channel[0]], r[l.channel[1]], r[l.channel[2]]);
     if (mask) mask[i] = (uint8_t)r[l.mask];
   }
 }
 
 
-// Key protection as ProtectKey does it, on the lanes.
+// With key protection, the pixels any of whose four samples shows the key colour are made again from the
+// samples as ResolveKeyNeighbours leaves them.
 void ProtectKeyLanes(const StretchJob& j, const Columns& cols, const LaneColumns& lc, const Lanes& l,
-                     const LaneRow& top, const LaneRow& bottom, float fy, uint32_t* px) {
+                     const LaneRow& top, const LaneRow& bottom, float fy, int sse, uint32_t* px) {
   StretchSample k;
   for (int c = 0; c < 3; c++) k.c[c] = (int32_t)((j.key & j.ch.mask[c]) >> j.ch.shift[c]);
   k.c[3] = 0;
@@ -752,20 +635,22 @@ void ProtectKeyLanes(const StretchJob& j, const Columns& cols, const LaneColumns
     StretchSample s[4];
     for (int n = 0; n < 4; n++) s[n] = LanesSample(q[n], l);
     ResolveKeyNeighbours(j.key, s);
-    px[i] = PackSample(j.ch, InterpolateBilinear(s, cols.fx[i], fy, 1));
+    px[i] = PackSample(j.ch, InterpolateBilinear(s, cols.fx[i], fy, sse));
   }
 }
 
-void RunFilteredLanes(const StretchJob& j, const Columns& cols) {
+template <int kSse>
+void RunFiltered(const StretchJob& j, const Columns& cols) {
   Lanes l = LanesOf(j);
   LaneColumns lc;
-  MakeLaneColumns(j, cols, &lc);
+  MakeLaneColumns<kSse>(j, cols, &lc);
   LaneRow cache[2];
   std::vector<uint32_t> px(j.dw);
   int64_t f = 0;
   for (int32_t y = 0; y < j.dh; y++, f += j.stepY) {
     int32_t sy = (int32_t)(f >> 14);
-    float fy = (float)(f - ((int64_t)sy << 14)) * (1.0f / 16384);
+    int32_t ky = (int32_t)(f - ((int64_t)sy << 14));
+    float fy = (float)ky * (1.0f / 16384);
     int32_t sy2 = std::min(sy + j.blockY, j.sh - 1);
     LaneRow* rows[2] = {nullptr, nullptr};
     int32_t want[2] = {sy, sy2};
@@ -783,8 +668,11 @@ void RunFilteredLanes(const StretchJob& j, const Columns& cols) {
     unsigned char* d = j.dst + (ptrdiff_t)y * j.dstPitch;
     int direct = j.bpp == 4 && ((uintptr_t)d & 3) == 0;
     uint32_t* out = direct ? (uint32_t*)(void*)d : px.data();
-    VerticalLanes(j, l, *rows[0], *rows[1], fy, out, mask);
-    if (j.keyProtect) ProtectKeyLanes(j, cols, lc, l, *rows[0], *rows[1], fy, out);
+    if (kSse)
+      VerticalLanes<kSse>(j, l, *rows[0], *rows[1], 1.0f - fy, fy, out, mask);
+    else
+      VerticalLanes<kSse>(j, l, *rows[0], *rows[1], (float)(16384 - ky), (float)ky, out, mask);
+    if (j.keyProtect) ProtectKeyLanes(j, cols, lc, l, *rows[0], *rows[1], fy, kSse, out);
     if (!direct) StoreRow(d, px.data(), j.dw, j.bpp);
   }
 }
@@ -850,9 +738,9 @@ int StretchBlitFiltered(PlatformSurface* dst, PlatformSurface* src, const RectLT
     else
       RunUnfiltered<4>(j, cols);
   } else if (DisplayCpuFlags.sseUsable) {
-    RunFilteredLanes(j, cols);
+    RunFiltered<1>(j, cols);
   } else {
-    RunFiltered<PlainPath>(j, cols);
+    RunFiltered<0>(j, cols);
   }
 
   PlatformUnlockSurface(dst);
