@@ -376,6 +376,18 @@ __attribute__((always_inline)) inline void VerticalStep(const F& t, const F& b, 
   }
 }
 
+// The same when the bottom row's weight is 0: top * 1 + bottom * 0 is top exactly on the SSE path, and
+// top * 2^14 / 2^28 is top / 2^14 exactly on the plain one, so the bottom row is not read.
+template <int kSse, class F, class I>
+__attribute__((always_inline)) inline void TopStep(const F& t, I* out) {
+  if constexpr (kSse) {
+    const F big = F{} + 8388608.0f;
+    *out = __builtin_convertvector((t + big) - big, I);
+  } else {
+    *out = __builtin_convertvector(t * (F{} + 1.0f / 16384), I);
+  }
+}
+
 // The vertical step over the lanes of a row as bytes. Runs whole groups of four vectors (4 or 8 pixels)
 // and returns the lanes done.
 template <int kSse, class F, class I>
@@ -384,6 +396,18 @@ __attribute__((always_inline)) inline int32_t VerticalBytes(const float* t, cons
   constexpr int32_t N = sizeof(F) / 4;
   const F fyv = F{} + fy, gyv = F{} + gy;
   int32_t i = 0;
+  if (fy == 0) {
+    for (; i + 4 * N <= lanes; i += 4 * N) {
+      I r[4];
+      for (int q = 0; q < 4; q++) {
+        F x;
+        memcpy(&x, t + i + q * N, sizeof x);
+        TopStep<kSse, F, I>(x, &r[q]);
+      }
+      PackBytes(r, keep, out + i);
+    }
+    return i;
+  }
   for (; i + 4 * N <= lanes; i += 4 * N) {
     I r[4];
     for (int q = 0; q < 4; q++) {
@@ -467,7 +491,16 @@ __attribute__((target("avx2"))) int32_t HorizontalLanes8(const F4* u, const int3
 struct LaneRow {
   int32_t y = -1;
   std::vector<F4> u, h;
+  std::vector<uint8_t> isKey;  // with key protection: 1 where a sample shows the key colour
 };
+
+// The key's colour as a sample's lanes (mask lane 0, as every sample has it without a mask).
+F4 KeyLanes(const StretchJob& j, const Lanes& l) {
+  StretchSample k;
+  for (int c = 0; c < 3; c++) k.c[c] = (int32_t)((j.key & j.ch.mask[c]) >> j.ch.shift[c]);
+  k.c[3] = 0;
+  return SampleLanes(k, l);
+}
 
 struct LaneColumns {
   std::vector<int32_t> a, b;  // indices into a row's samples of s00 and s10
@@ -574,6 +607,14 @@ void FillLaneRow(const StretchJob& j, const Columns& cols, const LaneColumns& lc
 #endif
   HorizontalLanes<F4>(row->u.data(), lc.a.data() + i, lc.b.data() + i, lc.gx.data() + i, lc.fx.data() + i, j.dw - i,
                       row->h.data() + i);
+  if (j.keyProtect) {
+    const F4 key = KeyLanes(j, l);
+    row->isKey.resize(row->u.size());
+    for (size_t n = 0; n < row->u.size(); n++) {
+      I4 e = row->u[n] == key;
+      row->isKey[n] = (e[0] & e[1] & e[2] & e[3]) != 0;
+    }
+  }
   row->y = y;
 }
 
@@ -621,17 +662,11 @@ void VerticalLanes(const StretchJob& j, const Lanes& l, const LaneRow& top, cons
 // samples as ResolveKeyNeighbours leaves them.
 void ProtectKeyLanes(const StretchJob& j, const Columns& cols, const LaneColumns& lc, const Lanes& l,
                      const LaneRow& top, const LaneRow& bottom, float fy, int sse, uint32_t* px) {
-  StretchSample k;
-  for (int c = 0; c < 3; c++) k.c[c] = (int32_t)((j.key & j.ch.mask[c]) >> j.ch.shift[c]);
-  k.c[3] = 0;
-  const F4 key = SampleLanes(k, l);
-  auto hit = [&](F4 v) {
-    I4 e = v == key;
-    return (e[0] & e[1] & e[2] & e[3]) != 0;
-  };
+  const uint8_t *kt = top.isKey.data(), *kb = bottom.isKey.data();
+  const int32_t *a = lc.a.data(), *b = lc.b.data();
   for (int32_t i = 0; i < j.dw; i++) {
-    F4 q[4] = {top.u[lc.a[i]], top.u[lc.b[i]], bottom.u[lc.a[i]], bottom.u[lc.b[i]]};
-    if (!hit(q[0]) && !hit(q[1]) && !hit(q[2]) && !hit(q[3])) continue;
+    if (!(kt[a[i]] | kt[b[i]] | kb[a[i]] | kb[b[i]])) continue;
+    F4 q[4] = {top.u[a[i]], top.u[b[i]], bottom.u[a[i]], bottom.u[b[i]]};
     StretchSample s[4];
     for (int n = 0; n < 4; n++) s[n] = LanesSample(q[n], l);
     ResolveKeyNeighbours(j.key, s);
