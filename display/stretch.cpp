@@ -222,41 +222,11 @@ StretchSample SampleAt(const StretchJob& j, int32_t x, int32_t y) {
   return s;
 }
 
-// The samples of source row y at the columns `xs` into channel arrays: out[k][i] for k = red, green, blue,
-// mask (the mask only when one is scaled).
-template <int Bpp>
-void SampleRowAt(const StretchJob& j, int32_t y, const int32_t* xs, int32_t* const out[4]) {
-  if (j.blockX < 2 && j.blockY < 2) {
-    const unsigned char* row = j.src + (ptrdiff_t)y * j.srcPitch;
-    const Channels ch = j.ch;
-    for (int32_t i = 0; i < j.dw; i++) {
-      uint32_t v = LoadPixel<Bpp>(row + (ptrdiff_t)xs[i] * Bpp);
-      out[0][i] = (int32_t)((v & ch.mask[0]) >> ch.shift[0]);
-      out[1][i] = (int32_t)((v & ch.mask[1]) >> ch.shift[1]);
-      out[2][i] = (int32_t)((v & ch.mask[2]) >> ch.shift[2]);
-    }
-    if (j.srcMask) {
-      const uint8_t* m = j.srcMask + (ptrdiff_t)y * j.srcMaskPitch;
-      for (int32_t i = 0; i < j.dw; i++) out[3][i] = m[xs[i]];
-    }
-    return;
-  }
-  for (int32_t i = 0; i < j.dw; i++) {
-    StretchSample s = SampleAt(j, xs[i], y);
-    for (int k = 0; k < (j.srcMask ? 4 : 3); k++) out[k][i] = s.c[k];
-  }
-}
-
 // Without smoothing: each destination pixel is its s00.
 template <int Bpp>
 void RunUnfiltered(const StretchJob& j, const Columns& cols) {
   std::vector<uint32_t> px(j.dw);
-  std::vector<int32_t> planes[4];
-  int32_t* out[4];
-  for (int k = 0; k < 4; k++) {
-    planes[k].resize(j.dw);
-    out[k] = planes[k].data();
-  }
+  std::vector<uint8_t> masks(j.dw);
   int64_t f = 0;
   for (int32_t y = 0; y < j.dh; y++, f += j.stepY) {
     int32_t sy = (int32_t)(f >> 14);
@@ -266,17 +236,17 @@ void RunUnfiltered(const StretchJob& j, const Columns& cols) {
       for (int32_t i = 0; i < j.dw; i++) px[i] = LoadPixel<Bpp>(row + (ptrdiff_t)cols.sx[i] * Bpp) & j.ch.keep;
       if (j.srcMask) {
         const uint8_t* m = j.srcMask + (ptrdiff_t)sy * j.srcMaskPitch;
-        for (int32_t i = 0; i < j.dw; i++) out[3][i] = m[cols.sx[i]];
+        for (int32_t i = 0; i < j.dw; i++) masks[i] = m[cols.sx[i]];
       }
     } else {
-      SampleRowAt<Bpp>(j, sy, cols.sx.data(), out);
-      for (int32_t i = 0; i < j.dw; i++) px[i] = Pack(j.ch, out[0][i], out[1][i], out[2][i]);
+      for (int32_t i = 0; i < j.dw; i++) {
+        StretchSample s = SampleAt(j, cols.sx[i], sy);
+        px[i] = PackSample(j.ch, s);
+        masks[i] = (uint8_t)s.c[3];
+      }
     }
     StoreRow(j.dst + (ptrdiff_t)y * j.dstPitch, px.data(), j.dw, Bpp);
-    if (j.srcMask) {
-      uint8_t* m = j.dstMask + (ptrdiff_t)y * j.dstMaskPitch;
-      for (int32_t i = 0; i < j.dw; i++) m[i] = (uint8_t)out[3][i];
-    }
+    if (j.srcMask) memcpy(j.dstMask + (ptrdiff_t)y * j.dstMaskPitch, masks.data(), (size_t)j.dw);
   }
 }
 
@@ -523,6 +493,13 @@ void MakeLaneColumns(const StretchJob& j, const Columns& cols, LaneColumns* lc) 
   }
 }
 
+// 1 in the mask's lane, 0 in the others: lanes multiplied by it or by its complement are exact, so a
+// channel lane can be cleared and the mask value put in its place.
+inline F4 MaskLane(const Lanes& l) {
+  static const F4 kOne[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  return kOne[l.mask];
+}
+
 template <int Bpp>
 void UnpackRow(const StretchJob& j, const Lanes& l, int32_t y, std::vector<F4>* u) {
   const unsigned char* row = j.src + (ptrdiff_t)y * j.srcPitch;
@@ -530,9 +507,8 @@ void UnpackRow(const StretchJob& j, const Lanes& l, int32_t y, std::vector<F4>* 
   u->resize(j.sw);
   F4* out = u->data();
   if (l.bytes) {
-    // The mask lane's byte is replaced by the mask value (lanes times 1 or 0 are exact).
-    static const F4 kOne[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const F4 one = kOne[l.mask], keep = F4{1, 1, 1, 1} - one;
+    // The mask lane's byte is replaced by the mask value.
+    const F4 one = MaskLane(l), keep = F4{1, 1, 1, 1} - one;
     for (int32_t x = 0; x < j.sw; x++) {
       F4 v = BytesToLanes(LoadPixel<Bpp>(row + (ptrdiff_t)x * Bpp)) * keep;
       if (m) v += one * (float)m[x];
@@ -563,8 +539,7 @@ F4 BlockLanes(const StretchJob& j, const Lanes& l, int32_t x, int32_t y) {
     avg = sum >> __builtin_ctz(n);
   else
     avg = sum / (int32_t)n;
-  static const F4 kOne[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  const F4 one = kOne[l.mask], keep = F4{1, 1, 1, 1} - one;
+  const F4 one = MaskLane(l), keep = F4{1, 1, 1, 1} - one;
   F4 r = __builtin_convertvector(avg, F4) * keep;
   if (j.srcMask)
     r += one * (float)AverageBlockBytes(j.srcMask + (ptrdiff_t)y * j.srcMaskPitch + x, j.srcMaskPitch, bw, bh);
