@@ -456,7 +456,7 @@ __attribute__((target("avx2"))) int32_t HorizontalLanes8(const F4* u, const int3
 }
 #endif
 
-// One source row as the SSE body caches it: its samples `u` (one per source column, or with blocks two per
+// One source row as the smoothing caches it: its samples `u` (one per source column, or with blocks two per
 // destination column) and their horizontal values by destination column.
 struct LaneRow {
   int32_t y = -1;
