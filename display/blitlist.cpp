@@ -1,5 +1,6 @@
 #include "display/blitlist.h"
 
+#include "display/stretch.h"
 #include "platform/surface.h"
 
 // The destination's limits: the display's size for the back buffer, else the slot's size record. 0 for a
@@ -69,8 +70,8 @@ void RunBltFastList(const BlitCommand* list) {
   }
 }
 
-// The copies are point-sampled by the surface layer's scaled copy; the key bit asks it to leave out the
-// source's key pixels.
+// The copies are made by the filtered stretch without smoothing; the key bit is handed on as its key flag
+// (which only smoothing uses).
 void RunStretchBltList(const StretchCommand* list) {
   for (const StretchCommand* c = list; c->destination != kSlotListEnd; c++) {
     Clipped k;
@@ -78,8 +79,8 @@ void RunStretchBltList(const StretchCommand* list) {
     PlatformSurface* src = SlotSurface(c->source);
     PlatformSurface* dst = SlotSurface(c->destination);
     if (!src || !dst) continue;
-    PlatformRect sr = {Narrow(k.sl), Narrow(k.st), Narrow(k.sr), Narrow(k.sb)};
-    PlatformRect dr = {Narrow(k.dl), Narrow(k.dt), Narrow(k.dr), Narrow(k.db)};
-    PlatformBlt(dst, &dr, src, &sr, c->flags & kStretchSrcKey ? kPlatformBltSrcKey : 0);
+    RectLTRB sr = {Narrow(k.sl), Narrow(k.st), Narrow(k.sr), Narrow(k.sb)};
+    RectLTRB dr = {Narrow(k.dl), Narrow(k.dt), Narrow(k.dr), Narrow(k.db)};
+    StretchBlitFiltered(dst, src, &dr, nullptr, nullptr, 0, (c->flags & kStretchSrcKey) != 0, &sr);
   }
 }

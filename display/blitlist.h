@@ -8,7 +8,7 @@
 
 enum {
   kBlitSrcKey = 1,          // BlitCommand: leave out source pixels equal to the source's colour key
-  kStretchSrcKey = 0x2000,  // StretchCommand: the same, handed on to the stretch as its key flag
+  kStretchSrcKey = 0x2000,  // StretchCommand: handed on to the stretch as its key flag
 };
 
 struct BlitCommand {
@@ -29,6 +29,8 @@ typedef BlitCommand StretchCommand;
 // surface is refused by the copy.
 void RunBltFastList(const BlitCommand* list);
 
-// Runs every command in order as a scaled copy without smoothing, clipped as above with the offsets taken
-// unscaled on both rectangles (the destination's right or bottom becomes the limit).
+// Runs every command in order as a scaled copy through StretchBlitFiltered without smoothing (14-bit
+// stepping, block averages for reductions by 4 or more), clipped as above with the offsets taken unscaled
+// on both rectangles (the destination's right or bottom becomes the limit). kStretchSrcKey is handed on as
+// the stretch's key flag, which acts only with smoothing: key pixels are copied like any other.
 void RunStretchBltList(const StretchCommand* list);

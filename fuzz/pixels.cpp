@@ -1,5 +1,5 @@
-// Drives the slot, blit-list and blend routines and the transition kernels with rectangles, positions, sizes,
-// flags, kinds and steps taken from the input, at every depth, on small surfaces: whatever the numbers, nothing may be read or written outside a
+// Drives the slot, blit-list, blend, stretch and surface-utility routines and the transition kernels with
+// rectangles, positions, sizes, flags, kinds and steps taken from the input, at every depth, on small surfaces: whatever the numbers, nothing may be read or written outside a
 // buffer (the sanitizers watch), and every lock taken must be released.
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,8 @@
 #include "display/blitlist.h"
 #include "display/pixelformat.h"
 #include "display/slots.h"
+#include "display/stretch.h"
+#include "display/surfutil.h"
 #include "platform/surface.h"
 #include "stage/kernels.h"
 #include "tools/lib/headless.h"
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> mask(70 * 70, 0x80);
 
   while (r.n > 0) {
-    switch (r.U8() % 8) {
+    switch (r.U8() % 11) {
       case 0: {
         SlotId d = r.I32() % 6 - 1, s1 = r.I32() % 6 - 1, s2 = r.I32() % 6 - 1;
         int32_t v[8];
@@ -108,6 +110,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Slots 1 to 3 take slot 0's size, so that the kernels draw instead of refusing.
         const PlatformSurface* s0 = SlotSurface(0);
         for (SlotId s = 1; s < 4 && s0; s++) CreateSlotSurface(s, s0->width, s0->height);
+        break;
+      }
+      case 8: {
+        // The masks cover their surfaces, as the callers promise.
+        SlotId d = r.I32() % 6 - 1, s = r.I32() % 6 - 1;
+        RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()}, b = {r.I32(), r.I32(), r.I32(), r.I32()};
+        uint8_t opts = r.U8();
+        PlatformSurface *ds = SlotSurface(d), *ss = SlotSurface(s);
+        std::vector<uint8_t> dm(ds ? (size_t)ds->width * ds->height : 0, 1), sm(ss ? (size_t)ss->width * ss->height : 0, 2);
+        StretchSurfaceById(d, s, &a, &b, opts & 1 && ds ? dm.data() : nullptr, opts & 2 && ss ? sm.data() : nullptr,
+                           opts & 4, opts & 8);
+        break;
+      }
+      case 9: {
+        RectLTRB a = {r.I32(), r.I32(), r.I32(), r.I32()};
+        if (r.U8() & 1)
+          InvertSurfaceRect(r.I32() % 6 - 1, &a);
+        else
+          FillGradientRows(r.I32() % 6 - 1, &a, (uint32_t)r.I32(), (uint32_t)r.I32());
+        break;
+      }
+      case 10: {
+        uint8_t* out = nullptr;
+        if (CaptureSaveThumbnail(r.I32() % 6 - 1, &out)) free(out);
         break;
       }
     }

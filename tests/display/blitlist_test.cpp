@@ -126,7 +126,9 @@ TEST_P(BlitListTest, Stretch) {
       // Past the right by 20 at twice the size: no source column is left, nothing is drawn.
       {{0, 0, 20, 10}, {30, 5, 70, 25}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
       {{0, 0, 20, 10}, {5, 5, 15, 10}, {0, 0, 20, 10}, {5, 5, 15, 10}, 0},  // a reduction
+      // The key flag acts only with smoothing, which a list never asks for: key pixels are copied too.
       {{0, 0, 20, 10}, {0, 0, 40, 20}, {0, 0, 20, 10}, {0, 0, 40, 20}, kStretchSrcKey},
+      {{0, 0, 20, 10}, {3, 2, 10, 9}, {0, 0, 20, 10}, {3, 2, 10, 9}, 0},  // steps of 2.857 and 1.428
       {{0, 0, 20, 10}, {-30, 0, 10, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},  // source pulled past its right
       {{0, 0, 21, 10}, {0, 0, 40, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},   // source outside its surface
   };
@@ -141,13 +143,17 @@ TEST_P(BlitListTest, Stretch) {
     RunStretchBltList(list);
     const RectLTRB &ws = c.wantSrc, &wd = c.wantDst;
     int32_t sw = ws.right - ws.left, sh = ws.bottom - ws.top, dw = wd.right - wd.left, dh = wd.bottom - wd.top;
+    // The stretch's 14-bit steps (no reduction here reaches 4, so nothing is averaged); the copy keeps the
+    // channel bits only.
+    int64_t stepX = dw > 0 ? (int64_t)((double)sw / dw * 16384) : 0;
+    int64_t stepY = dh > 0 ? (int64_t)((double)sh / dh * 16384) : 0;
+    uint32_t keep = DisplayPixelFormat.RMask | DisplayPixelFormat.GMask | DisplayPixelFormat.BMask;
     for (int32_t y = 0; y < 30; y++)
       for (int32_t x = 0; x < 50; x++) {
         uint32_t want = GetPixel(&old, x, y);
-        if (dw > 0 && x >= wd.left && x < wd.right && y >= wd.top && y < wd.bottom) {
-          uint32_t p = GetPixel(s, ws.left + (x - wd.left) * sw / dw, ws.top + (y - wd.top) * sh / dh);
-          if (!(c.flags & kStretchSrcKey) || p != key) want = p;
-        }
+        if (dw > 0 && x >= wd.left && x < wd.right && y >= wd.top && y < wd.bottom)
+          want = GetPixel(s, ws.left + (int32_t)((x - wd.left) * stepX >> 14),
+                          ws.top + (int32_t)((y - wd.top) * stepY >> 14)) & keep;
         ASSERT_EQ(GetPixel(d, x, y), want) << x << "," << y;
       }
     EXPECT_TRUE(PaddingIntact(d));
