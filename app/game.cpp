@@ -8,6 +8,9 @@
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "screens/msgtext.h"
+#include "screens/msgwindow.h"
+#include "screens/txtcolor.h"
 #include "stage/stage.h"
 
 // The surfaces that live for the whole run, in the order they are made: the frame being composed, the
@@ -22,8 +25,8 @@ static const struct {
     {918, 800, 600},  {922, 800, 600},  {4, 800, 600},    {5, 800, 600},
 };
 
-// The fixed surfaces. The interface pictures and masks of "CHIP.ARC" (cursor, click-wait icon, weather,
-// message window skin, choice rows, popup menu, mail screens) are loaded with the screens that draw them.
+// The fixed surfaces. The interface pictures and masks of "CHIP.ARC" are loaded with the screens that draw
+// them (the message window's now; the cursor, weather, choice rows, popup menu and mail screens with theirs).
 static int CreateFixedSurfaces() {
   for (const auto& f : kFixedSurfaces)
     if (!CreateSlotSurface(f.slot, f.width, f.height)) return 0;
@@ -38,6 +41,9 @@ int GameReady() { return s_gameReady; }
 // read-text flags over the zeros.
 static void ResetGameState() {
   ClearScriptState();  // variables, read-text flags and the script's records
+  FreeFaceIcon();
+  MsgRecomposeRequest = 0;
+  ResetMessageReveal();
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ReadSystemSave();    // a missing save00 is a first run
 }
@@ -47,9 +53,14 @@ int InitGame() {
   // The save folder; one that exists already, or cannot be made, is no failure here.
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   if (!CreateFixedSurfaces()) return 0;
+  if (!InitMsgWindow()) return 0;  // the window's pictures and masks, its text layer
   ResetGameState();
-  ReleaseScript();  // the script position starts cleared
-  if (!LoadScript("RIO.ARC", "START")) return 0;
+  LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
+  ReleaseScript();             // the script position starts cleared
+  if (!LoadScript("RIO.ARC", "START")) {
+    ReleaseMsgWindow();
+    return 0;
+  }
   BuildFontList();
   s_gameReady = 1;
   return 1;
@@ -60,6 +71,7 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
-  ResetStage();     // the layers' masks
+  ReleaseMsgWindow();  // the face icon, the window's masks and text layer
+  ResetStage();        // the layers' masks
   ReleaseScript();  // last: the script buffer
 }

@@ -12,6 +12,7 @@
 #include "script/systemsave.h"
 #include "tests/testutil.h"
 #include "tools/lib/arcwrite.h"
+#include "tools/lib/uiart.h"
 #include "tools/lib/scrasm.h"
 
 namespace {
@@ -20,11 +21,15 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   TempDir dir;
   Settings = SettingsRecord{};
   snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", dir.path.c_str());
+  Settings.InstallType = 2;  // pictures from InstallDir too
   ResetSystemSaveState();
   std::vector<uint8_t> code;
   std::string error;
   ASSERT_TRUE(AssembleScriptFile("start:\n WAIT\n GOTO start\n", &code, &error)) << error;
   ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"START.scr", code}}, &error)) << error;
+  std::vector<ArcInputFile> art;
+  ASSERT_TRUE(BuildInterfaceArt(&art, &error)) << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), art, &error)) << error;
   ASSERT_TRUE(PlatformSetWindowDriver("test"));
   PlatformTestWindowReset();
   ASSERT_TRUE(PlatformWindowInit(nullptr));
@@ -41,9 +46,10 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   } want[] = {{0, 800, 600},    {1, 800, 140},    {2, 800, 140},   {3, 800, 140},   {7, 800, 600},
               {8, 800, 600},    {1012, 100, 100}, {1013, 100, 100}, {1008, 388, 240}, {1009, 388, 240},
               {918, 800, 600},  {922, 800, 600},  {4, 800, 600},   {5, 800, 600}};
+  // Besides them: the message window's 20 frames (716..735), its name plate (736) and the click-wait icon.
   int made = 0;
   for (SlotId s = 0; s < kSlotCount; s++) made += SlotSurface(s) != nullptr;
-  EXPECT_EQ(made, 14);
+  EXPECT_EQ(made, 14 + 20 + 1 + 1);
   for (const auto& f : want) {
     PlatformSurface* s = SlotSurface(f.slot);
     ASSERT_NE(s, nullptr) << f.slot;

@@ -13,6 +13,7 @@
 #include "script/variables.h"
 #include "tests/testutil.h"
 #include "tools/lib/arcwrite.h"
+#include "tools/lib/uiart.h"
 #include "tools/lib/scrasm.h"
 
 namespace {
@@ -24,6 +25,7 @@ class SystemSaveTest : public ::testing::Test {
   void SetUp() override {
     Settings = SettingsRecord{};
     snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", dir.path.c_str());
+    Settings.InstallType = 2;  // pictures from InstallDir too
     mkdir((dir / "savedata").c_str(), 0755);
     save = dir / "savedata/save00";
     memset(ScriptVariables, 0, sizeof ScriptVariables);
@@ -41,6 +43,9 @@ class SystemSaveTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(AssembleScriptFile("start:\n WAIT\n GOTO start\n", &code, &error)) << error;
     ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"START.scr", code}}, &error)) << error;
+    std::vector<ArcInputFile> art;
+    ASSERT_TRUE(BuildInterfaceArt(&art, &error)) << error;
+    ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), art, &error)) << error;
   }
   void TearDown() override {
     ReleaseGame();

@@ -3,6 +3,8 @@
 
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "app/settings.h"
+#include "screens/msgtext.h"
 #include "script/opcodes.h"
 #include "tests/script/fixture.h"
 
@@ -329,7 +331,7 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     const ScriptOpcodeInfo& info = table[i];
     if (strchr("\x01\x04\x06\x07\x09\x0a\xff", info.code)) continue;
     // The picture loads need their pictures (the stage's tests load them).
-    if (info.code == 0x46 || info.code == 0x48 || info.code == 0x73) continue;
+    if (info.code == 0x46 || info.code == 0x48 || info.code == 0x73 || info.code == 0x71) continue;
     code.push_back(info.code);
     for (const ScriptOperandSpec& op : info.operands) {
       switch (op.type) {
@@ -352,13 +354,18 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   ASSERT_EQ(LoadScript(nullptr, "ALL"), 1);
   ASSERT_EQ(chdir(cwd), 0);
+  Settings.EffectSkip = 1;  // no display here: the message window shows without its animation
   for (int frame = 0; frame < 200 && ScriptVariables[1] == 0; frame++) {
     UpdateScriptTimer(PlatformTimeMs());
     DrawTransition(PlatformTimeMs());  // the stage's waits end as the frame update ends them
     UpdateLayerScrolls(PlatformTimeMs());
+    DrawMessageText(6, 0);     // messages are revealed and released as a player's clicks release them
+    ReleaseWaitingMessage();
+    SkipState.autoOnce = 0;    // (a click also disarms the one-shot auto advance)
     ASSERT_EQ(RunScript(0, 0), 1) << frame;
   }
-  EXPECT_EQ(ScriptVariables[1], 1);
+  EXPECT_EQ(ScriptVariables[1], 1) << "stopped at " << ScriptPosition.pc;
   EXPECT_EQ(CloseMessagePending(), 0);
+  Settings.EffectSkip = 0;
   ScriptFolder::ResetScriptState();
 }
