@@ -6,6 +6,7 @@
 #include "display/slots.h"
 #include "platform/files.h"
 #include "script/interpreter.h"
+#include "script/records.h"
 #include "script/script.h"
 #include "script/systemsave.h"
 #include "screens/msgtext.h"
@@ -55,6 +56,8 @@ int InitGame() {
   if (!CreateFixedSurfaces()) return 0;
   if (!InitMsgWindow()) return 0;  // the window's pictures and masks, its text layer
   ResetGameState();
+  // The window base is built at the first message, also when it comes before any scene was composed.
+  MessageState.textRedraw = 1;
   LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {

@@ -56,6 +56,7 @@ REGEDIT4
 "AutoMsg"=dword:00000002
 "DisplayMode"=dword:00000000
 "SystemDraw"=dword:00000000
+"MsgPos"=hex:00,00,00,00,cc,01,00,00
 "FontName"="IPAGothic"
 REG
 fi
