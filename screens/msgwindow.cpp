@@ -225,11 +225,18 @@ void HideMsgWindow() {
   }
 }
 
+double MsgWindowFadeSize(int32_t step, uint32_t direction, int32_t* w, int32_t* h) {
+  double t = 0.1 * step;
+  if (!direction) t = 1 - t;
+  *w = (int32_t)(800.0 * t);
+  *h = (int32_t)(140.0 * t);
+  return t;
+}
+
 int StepMsgWindowFade(uint32_t ticks) {
   if (!MsgWindowSkin.fadeActive) return 1;
-  double t = 0.1 * MsgWindowSkin.fadeStep;
-  if (!MsgWindowSkin.fadeDirection) t = 1 - t;
-  int32_t w = (int32_t)(800.0 * t), h = (int32_t)(140.0 * t);
+  int32_t w, h;
+  double t = MsgWindowFadeSize(MsgWindowSkin.fadeStep, MsgWindowSkin.fadeDirection, &w, &h);
   if (w <= 0 || h <= 0) {
     MsgWindowSkin.fadeActive = 0;
     return 1;

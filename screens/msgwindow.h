@@ -81,6 +81,9 @@ void HideMsgWindow();
 // One step of the running animation: the frame scaled about its centre, its alpha with it. 0 when its
 // surfaces cannot be made (the step is tried again the next frame).
 int StepMsgWindowFade(uint32_t ticks);
+// The animation's size at `step` (t = 0.1 x step, 1 - t when hiding, in double precision): trunc(800 t) x
+// trunc(140 t). Returns t.
+double MsgWindowFadeSize(int32_t step, uint32_t direction, int32_t* w, int32_t* h);
 // The face icon and the click-wait icon onto slot 0 (the frame update, after the window text).
 void DrawFaceIcon();
 void DrawClickWaitIcon();
