@@ -2,6 +2,7 @@
 // characters, the third line), the coverage layer and its clipping, the plain path, the redraw after a reload.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "app/framedraw.h"
@@ -244,6 +245,31 @@ TEST_F(MessageText, PlainPathDrawsIntoTheTextSurfaceAndANewMessageStartsClean) {
     for (int32_t x = 0; x < 800; x++) ASSERT_EQ(GetPixel(text, x, y), 0u) << x << "," << y;
 }
 
+// The colours a plain-path string leaves in slot 2 (0 not counted).
+std::set<uint32_t> PlainColours(uint32_t colourIndex, int shadow) {
+  Settings.FontShadow = shadow;
+  FillSurface(SlotSurface(2), 0);
+  EXPECT_EQ(RenderText(2, colourIndex, 20, 20, 10, 22, "IPAGothic", "MW", nullptr, nullptr), 22);
+  std::set<uint32_t> seen;
+  for (int32_t y = 0; y < 140; y++)
+    for (int32_t x = 0; x < 800; x++)
+      if (uint32_t v = GetPixel(SlotSurface(2), x, y)) seen.insert(v);
+  Settings.FontShadow = 0;
+  return seen;
+}
+
+TEST_F(MessageText, PlainPathColoursShadowAndIndicesOutsideTheTable) {
+  GlyphTextMode = 0;
+  uint32_t white = PackPixel(&DisplayPixelFormat, 0xFF, 0xFF, 0xFF);
+  uint32_t shadow = PackPixel(&DisplayPixelFormat, 0x08, 0x08, 0x08);
+  uint32_t red = PackPixel(&DisplayPixelFormat, 0x08, 0x08, 0x9b);  // entry 8: 0x08089b as 0x00BBGGRR
+  EXPECT_EQ(PlainColours(0, 0), (std::set<uint32_t>{white}));
+  EXPECT_EQ(PlainColours(0, 1), (std::set<uint32_t>{white, shadow}));
+  EXPECT_EQ(PlainColours(7, 1), (std::set<uint32_t>{shadow}));  // colour 7 draws no shadow
+  EXPECT_EQ(PlainColours(8, 0), (std::set<uint32_t>{red}));
+  EXPECT_EQ(PlainColours(200, 0), (std::set<uint32_t>{white}));  // outside the table: colour 0
+}
+
 TEST_F(MessageText, RedrawAfterAReloadGivesTheSameLayer) {
   Settings.MsgSpeed = 0;
   Message("Briar \x82\xa0\x82\xa2\\nsecond line", "Alder");
@@ -260,5 +286,46 @@ TEST_F(MessageText, RedrawAfterAReloadGivesTheSameLayer) {
   DrawMessageText(1, 0);
   EXPECT_EQ(MsgRecomposeRequest, 0u);
 }
+
+}  // namespace
+
+namespace {
+
+// The window at every depth: the plate and the text over the scene, on both paths, and nothing written into
+// the surfaces' row padding.
+struct MessageTextAtDepth : WindowFolder, ::testing::WithParamInterface<int> {
+  void SetUp() override { SetUpAt(kTestFormats[GetParam()]); }
+};
+
+TEST_P(MessageTextAtDepth, NamePlateAndTextOverTheScene) {
+  for (int glyph : {1, 0}) {
+    GlyphTextMode = (uint32_t)glyph;
+    for (SlotId s : {0, 1, 2, 3}) MarkPadding(SlotSurface(s));
+    PlatformSurface* frame = SlotSurface(0);
+    FillSurface(frame, 0x0030C0C0);
+    uint32_t scene = GetPixel(frame, 0, 0);
+    MessageState.textRedraw = 1;
+    Settings.MsgSpeed = 3;
+    Settings.MsgPos[1] = 460;
+    Message("WWWW MMMM \x82\xa0\x82\xa0", "Alder");
+    DrawMessageText(1, 0);
+    // Inside the plate, and the text's first cells: many pixels unlike the scene and unlike each other.
+    std::set<uint32_t> plate, text;
+    for (int32_t y = 466; y < 486; y++)
+      for (int32_t x = 20; x < 180; x++) plate.insert(GetPixel(frame, x, y));
+    for (int32_t y = 512; y < 534; y++)
+      for (int32_t x = 156; x < 156 + 130; x++) text.insert(GetPixel(frame, x, y));
+    EXPECT_FALSE(plate.count(scene)) << glyph;
+    EXPECT_GT(plate.size(), 2u) << glyph;  // the plate and the name's ink
+    // The panel and the text's ink: levels of coverage on the glyph path, one colour on the plain path.
+    EXPECT_GE(text.size(), glyph ? 8u : 2u) << glyph;
+    EXPECT_FALSE(text.count(scene)) << glyph;
+    EXPECT_EQ(GetPixel(frame, 400, 300), scene);  // above the window: the scene
+    for (SlotId s : {0, 1, 2, 3}) EXPECT_TRUE(PaddingIntact(SlotSurface(s))) << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MessageTextAtDepth, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kTestFormats[i.param].name); });
 
 }  // namespace
