@@ -5,6 +5,7 @@
 #include "stage/transition.h"
 #include "app/settings.h"
 #include "screens/msgtext.h"
+#include "screens/msgwindow.h"
 #include "script/opcodes.h"
 #include "tests/script/fixture.h"
 
@@ -355,6 +356,8 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
   ASSERT_EQ(LoadScript(nullptr, "ALL"), 1);
   ASSERT_EQ(chdir(cwd), 0);
   Settings.EffectSkip = 1;  // no display here: the message window shows without its animation
+  MsgWindowSkin.fadeActive = 0;  // (one an earlier test started could never step without a display)
+  Settings.MsgSpeed = 0;
   for (int frame = 0; frame < 200 && ScriptVariables[1] == 0; frame++) {
     UpdateScriptTimer(PlatformTimeMs());
     DrawTransition(PlatformTimeMs());  // the stage's waits end as the frame update ends them
