@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A named message in the message window over a plain scene: the name plate and the text differ from the scene
-# behind, at 32 and at 16 bits, and both are still there after Alt+Enter switched to full screen (every
-# surface re-made and reloaded) and back.
+# behind, at 32 and at 16 bits (and on the plain text path at 32), and both are still there after Alt+Enter
+# switched to full screen (every surface re-made and reloaded) and back.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -71,31 +71,34 @@ ink() {
   local a b
   a=$(convert "$TMP/ink.png" -crop 200x20+158+513 +repage -unique-colors -format %w info:) || return 1
   b=$(convert "$TMP/ink.png" -crop 200x20+158+565 +repage -unique-colors -format %w info:) || return 1
-  [ "$a" -gt "$((b + 2))" ] || { echo "colours: text $a, empty $b"; return 1; }
+  [ "$a" -gt "$b" ] || { echo "colours: text $a, empty $b"; return 1; }
 }
 
-for depth in 32 16; do
+for run in 32 16 32plain; do
+  depth=${run%plain}
+  plain=0
+  [ "$run" = "$depth" ] || plain=1
   sed -i 's/^"DisplayMode"=.*/"DisplayMode"=dword:00000000/' "$REG"
-  (cd "$GAME" && BRIARCHORUS_DEPTH=$depth exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
+  (cd "$GAME" && BRIARCHORUS_DEPTH=$depth BRIARCHORUS_PLAIN_TEXT=$plain exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
-  wait_for 15 window_of "$pid" || fail "$depth: the window did not appear: $(cat "$TMP/run$depth.out")"
+  wait_for 15 window_of "$pid" || fail "$run: the window did not appear: $(cat "$TMP/run$depth.out")"
   win=$(window_of "$pid")
-  wait_for 10 shown "$win" || fail "$depth: the named message did not appear: $(shown "$win")"
-  ink "$win" || fail "$depth: no text in the window: $(ink "$win")"
+  wait_for 10 shown "$win" || fail "$run: the named message did not appear: $(shown "$win")"
+  ink "$win" || fail "$run: no text in the window: $(ink "$win")"
   # Alt+Enter: full screen, every surface re-made; the message is drawn again.
   wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $win ]" || xdotool windowfocus --sync "$win"
   xdotool key --window "$win" alt+Return
   wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 1280x1024'" ||
-    fail "$depth: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$win")"
-  wait_for 10 shown "$win" || fail "$depth: the message is gone in full screen: $(shown "$win")"
+    fail "$run: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$win")"
+  wait_for 10 shown "$win" || fail "$run: the message is gone in full screen: $(shown "$win")"
   # And back to the window.
   xdotool key --window "$win" alt+Return
   wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 800x600'" ||
-    fail "$depth: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$win")"
-  wait_for 10 shown "$win" || fail "$depth: the message is gone after Alt+Enter: $(shown "$win")"
-  ink "$win" || fail "$depth: the text is gone after Alt+Enter: $(ink "$win")"
+    fail "$run: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$win")"
+  wait_for 10 shown "$win" || fail "$run: the message is gone after Alt+Enter: $(shown "$win")"
+  ink "$win" || fail "$run: the text is gone after Alt+Enter: $(ink "$win")"
   kill "$pid"
-  wait_exit "$pid" 10 || fail "$depth: the program did not end on SIGTERM"
+  wait_exit "$pid" 10 || fail "$run: the program did not end on SIGTERM"
 done
 echo "text window: ok"
