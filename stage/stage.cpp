@@ -226,12 +226,14 @@ void UpdateLayerScrolls(uint32_t now) {
 
 void RestoreSceneAfterReload() {
   ForgetFrameCopies();  // the surfaces are new: the next frame copies everything again
+  FaceIconState.composed = 0;
   TransitionState.active = 0;  // dropped without its flip
   for (auto& l : StageLayer)
     if (l.zoomOn) l.zoomDirty = 1;
   // With a game screen open, that screen redraws itself (the screens' own subsystem); else the stage.
   if (!GameScreenOpen()) ComposeScene();
   SwapScenes();
+  ComposeMsgWindowBase();  // the window frame was reloaded without its button 6
 }
 
 int CreateStageSurfaces() {

@@ -4,6 +4,8 @@
 
 #include "app/framedraw.h"
 #include "display/blitlist.h"
+#include "display/loaders.h"
+#include "stage/stage.h"
 #include "tests/screens/screens.h"
 
 namespace {
@@ -124,6 +126,24 @@ TEST_F(MsgWindow, ButtonFramesFollowHoverSkipAutoAndTheBacklog) {
   EXPECT_EQ(ShownFrame(1), 8);
   Settings.SkipType = 0;
   MsgWindowSkin.hoveredButton = 0;
+}
+
+TEST_F(MsgWindow, ButtonSixFollowsTheRightClickModeAlsoAfterAReload) {
+  const InterfaceArtLayout& L = InterfaceArt();
+  int32_t x = L.buttonX + 9, y = L.buttonY + L.buttonPitch * 5 + 8;  // on the pictogram
+  uint32_t rest = GetPixel(SlotSurface(716 + 17), 9, 8), menu = GetPixel(SlotSurface(716 + 18), 9, 8);
+  ASSERT_NE(rest, menu);
+  EXPECT_EQ(GetPixel(SlotSurface(716), x, y), rest);
+  Settings.RButtonMode = 1;
+  ComposeMsgWindowBase();
+  EXPECT_EQ(GetPixel(SlotSurface(716), x, y), menu);
+  // A display reload reads the frame back from its file; the stage's restore composes the button again.
+  ASSERT_EQ(LoadWipToSurface(716, 1, "CHIP.ARC", "WinBase0.wip"), 1);
+  EXPECT_NE(GetPixel(SlotSurface(716), x, y), menu);
+  RestoreSceneAfterReload();
+  EXPECT_EQ(GetPixel(SlotSurface(716), x, y), menu);
+  EXPECT_EQ(MessageState.textRedraw, 1u);  // and the window base is rebuilt over the new scene
+  Settings.RButtonMode = 0;
 }
 
 TEST_F(MsgWindow, ClickWaitIconOnceTheMessageIsFullyShown) {
