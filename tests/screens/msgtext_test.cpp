@@ -270,6 +270,21 @@ TEST_F(MessageText, PlainPathColoursShadowAndIndicesOutsideTheTable) {
   EXPECT_EQ(PlainColours(200, 0), (std::set<uint32_t>{white}));  // outside the table: colour 0
 }
 
+TEST_F(MessageText, AFontThatCannotBeMadeSwitchesToThePlainPathForGood) {
+  ASSERT_EQ(GlyphTextMode, 1u);
+  // No face can be sized to a cell of 5000 pixels: nothing is drawn, and the glyph path is given up.
+  EXPECT_EQ(RenderText(2, 0, 0, 0, 10, 5000, "IPAGothic", "A", MsgWindowSkin.textLayer, nullptr), 0);
+  EXPECT_EQ(GlyphTextMode, 0u);
+  // Every later call draws plain text.
+  FillSurface(SlotSurface(2), 0);
+  EXPECT_EQ(RenderText(2, 0, 10, 10, 10, 22, "IPAGothic", "AB", MsgWindowSkin.textLayer, nullptr), 22);
+  uint32_t white = PackPixel(&DisplayPixelFormat, 0xFF, 0xFF, 0xFF);
+  int inked = 0;
+  for (int32_t y = 10; y < 32; y++)
+    for (int32_t x = 10; x < 30; x++) inked += GetPixel(SlotSurface(2), x, y) == white;
+  EXPECT_GT(inked, 10);
+}
+
 TEST_F(MessageText, RedrawAfterAReloadGivesTheSameLayer) {
   Settings.MsgSpeed = 0;
   Message("Briar \x82\xa0\x82\xa2\\nsecond line", "Alder");
