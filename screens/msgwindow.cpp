@@ -301,6 +301,8 @@ int LoadFaceIcon(const char* name) {
 void DrawFaceIcon() {
   if (!MessageState.messageWaiting || MessageState.windowHidden || !MessageState.nameShown || !FaceIconState.loaded)
     return;
+  // Not while the window grows or shrinks: the face would keep the scene without the window as its ground.
+  if (MsgWindowSkin.fadeActive) return;
   int32_t ox, oy;
   MsgWindowOrigin(&ox, &oy);
   RectLTRB face{ox + 12, oy + 32, ox + 12 + kFaceSize, oy + 32 + kFaceSize};

@@ -184,6 +184,10 @@ TEST_F(MsgWindow, FaceIconLoadsOnceComposesOverTheWindowAndFrees) {
   EXPECT_NE(GetPixel(SlotSurface(0), ox + 12 + 50, oy + 32 + 50), GetPixel(SlotSurface(1), 12 + 50, 32 + 50));
   RedrawMessageWindow();
   EXPECT_EQ(FaceIconState.composed, 0u);
+  MsgWindowSkin.fadeActive = 1;  // while the window grows the face waits for it
+  DrawFaceIcon();
+  EXPECT_EQ(FaceIconState.composed, 0u);
+  MsgWindowSkin.fadeActive = 0;
   EXPECT_EQ(LoadFaceIcon("nosuch"), 0);  // a missing face leaves none
   EXPECT_EQ(FaceIconState.loaded, 0u);
   EXPECT_EQ(FaceIconState.mask, nullptr);
