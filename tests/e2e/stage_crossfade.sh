@@ -19,7 +19,7 @@ convert -size 800x600 xc:'rgb(192,128,48)' -fill 'rgb(48,96,160)' -draw 'rectang
 mkdir -p "$art/ui"
 "$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"  # the interface pictures every game has
 rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/CHA.wip" "$art/CHA.msk" "$art"/ui/[A-Zcf]* >/dev/null ||
+"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/CHA.wip" "$art/CHA.msk" "$art"/ui/* >/dev/null ||
   fail "arcpack"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bg"
