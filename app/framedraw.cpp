@@ -10,6 +10,8 @@
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/variables.h"
+#include "screens/msgtext.h"
+#include "screens/msgwindow.h"
 #include "sound/sound.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
@@ -33,9 +35,18 @@ static void DrawEffects(uint32_t now) { (void)now; }
 // Quake, waves, flash and colour overlay.
 static void StepScreenEffects(uint32_t steps) { (void)steps; }
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
-// menu and the mail screens; `redrawOverTransition` as the transition step decided.
+// menu and the mail screens; `redrawOverTransition` as the transition step decided. (The choice window, the
+// full-screen page, the popup menu and the mail screens join at their places once they exist.)
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
-  (void)steps, (void)now, (void)redrawOverTransition;
+  (void)now;
+  if (!TransitionRunning()) {
+    DrawMessageText(steps, redrawOverTransition);
+    DrawFaceIcon();
+    DrawClickWaitIcon();
+  } else {
+    if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
+    if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
+  }
 }
 // The overlay picture and the yes/no dialog.
 static void DrawOverlayImage(uint32_t now) { (void)now; }
@@ -112,7 +123,10 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
       if (TransitionRunning()) {
         DrawTransition(now);
         if (ScriptVariables[VAR_KEEP_WINDOW] != 0) {
-          MessageState.textRedraw = 1;  // the window's own requests join with the message window
+          // Everything drawn over the stage draws itself again over the transition.
+          if (MessageState.messageWaiting) MsgRecomposeRequest = 1;
+          FaceIconState.composed = 0;
+          MessageState.textRedraw = 1;
           redrawOverTransition = 1;
         }
       } else {

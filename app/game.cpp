@@ -7,8 +7,12 @@
 #include "display/slots.h"
 #include "platform/files.h"
 #include "script/interpreter.h"
+#include "script/records.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "screens/msgtext.h"
+#include "screens/msgwindow.h"
+#include "screens/txtcolor.h"
 #include "stage/stage.h"
 
 // The surfaces that live for the whole run, in the order they are made: the frame being composed, the
@@ -23,8 +27,8 @@ static const struct {
     {918, 800, 600},  {922, 800, 600},  {4, 800, 600},    {5, 800, 600},
 };
 
-// The fixed surfaces. The interface pictures and masks of "CHIP.ARC" (cursor, click-wait icon, weather,
-// message window skin, choice rows, popup menu, mail screens) are loaded with the screens that draw them.
+// The fixed surfaces. The interface pictures and masks of "CHIP.ARC" are loaded with the screens that draw
+// them (the message window's now; the cursor, weather, choice rows, popup menu and mail screens with theirs).
 static int CreateFixedSurfaces() {
   for (const auto& f : kFixedSurfaces)
     if (!CreateSlotSurface(f.slot, f.width, f.height)) return 0;
@@ -39,6 +43,9 @@ int GameReady() { return s_gameReady; }
 // read-text flags over the zeros.
 static void ResetGameState() {
   ClearScriptState();  // variables, read-text flags and the script's records
+  FreeFaceIcon();
+  MsgRecomposeRequest = 0;
+  ResetMessageReveal();
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ReadSystemSave();    // a missing save00 is a first run
 }
@@ -49,9 +56,17 @@ int InitGame() {
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   if (!CreateFixedSurfaces()) return 0;
   if (!LoadCursorPictures()) return 0;  // the drawn cursor's sheet and mask
+  if (!InitMsgWindow()) {                // the window's pictures and masks, its text layer
+    FreeCursorPictures();
+    return 0;
+  }
   ResetGameState();
-  ReleaseScript();  // the script position starts cleared
+  // The window base is built at the first message, also when it comes before any scene was composed.
+  MessageState.textRedraw = 1;
+  LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
+  ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
+    ReleaseMsgWindow();
     FreeCursorPictures();
     return 0;
   }
@@ -66,6 +81,7 @@ void ReleaseGame() {
   WriteSystemSave();
   FreeFontList();
   FreeCursorPictures();
-  ResetStage();     // the layers' masks
+  ReleaseMsgWindow();  // the face icon, the window's masks and text layer
+  ResetStage();        // the layers' masks
   ReleaseScript();  // last: the script buffer
 }

@@ -9,6 +9,7 @@
 #include "app/resources.h"
 #include "app/settings.h"
 #include "platform/clock.h"
+#include "platform/glyphs.h"
 #include "platform/instance.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -51,7 +52,11 @@ static void StartupBox(int id) { ShowMessageBox(BOX_ICON_ERROR, kWindowTitle, "%
 
 // The system check. There is no graphics runtime version to probe and no shell feature to miss here: the
 // check passes, and glyph text stays on.
-int CheckSystemRequirements() { return 1; }
+// Nothing to probe on this platform; the plain text path may be asked for (BRIARCHORUS_PLAIN_TEXT).
+int CheckSystemRequirements() {
+  if (PlatformPlainTextForced()) GlyphTextMode = 0;
+  return 1;
+}
 
 int InitDevices() {
   int r = FrameCalls.InitInputDevice();

@@ -13,6 +13,7 @@
 #include "platform/present.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "screens/msgwindow.h"
 #include "stage/stage.h"
 
 DisplayStateRecord DisplayState;
@@ -28,8 +29,11 @@ int SelectPixelFormatRoutines() {
 }
 
 // The redraw of the slots that have no recorded file, after a reload: their owners compose them again.
-// The message window's RedrawMessageWindow joins here once it exists.
-static void RedrawAfterReload() { RestoreSceneAfterReload(); }
+// The owners of surfaces without a recorded picture draw them again: the scene, then the window text.
+static void RedrawAfterReload() {
+  RestoreSceneAfterReload();
+  RedrawMessageWindow();
+}
 
 // Re-creates one slot in use and reloads its recorded picture; a failure leaves it black (or empty when
 // the surface itself could not be made). 1/0.

@@ -34,7 +34,7 @@ static int PatternHasFamily(FcPattern* pattern, const char* family) {
 
 // Finds the file of `family`. With `exact`, only a font that carries that family name is accepted; otherwise
 // fontconfig's best match is taken. Returns 1 with the file, face index and first family name.
-static int FindFace(const char* family, int exact, std::string* file, int* index, std::string* found) {
+static int FindFaceUncached(const char* family, int exact, std::string* file, int* index, std::string* found) {
   if (!FcInit()) return 0;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return 0;
@@ -56,6 +56,28 @@ static int FindFace(const char* family, int exact, std::string* file, int* index
   }
   FcPatternDestroy(match);
   return ok;
+}
+
+// FindFaceUncached with its answers kept: fonts are made for every text call, and the installed fonts do
+// not change while the program runs. Lifetime: the process; main thread only.
+static int FindFace(const char* family, int exact, std::string* file, int* index, std::string* found) {
+  struct Answer {
+    int ok, index;
+    std::string file, found;
+  };
+  static std::map<std::pair<std::string, int>, Answer> answers;
+  auto key = std::make_pair(std::string(family), exact);
+  auto it = answers.find(key);
+  if (it == answers.end()) {
+    Answer a{0, 0, "", ""};
+    a.ok = FindFaceUncached(family, exact, &a.file, &a.index, &a.found);
+    it = answers.emplace(key, a).first;
+  }
+  if (!it->second.ok) return 0;
+  *file = it->second.file;
+  *index = it->second.index;
+  *found = it->second.found;
+  return 1;
 }
 
 // Opens a scalable face of `family` (exactly, when asked); 1 with the face and its family name.

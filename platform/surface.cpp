@@ -178,9 +178,17 @@ int PlatformFillRect(PlatformSurface* dst, const PlatformRect* rect, uint32_t pi
   int32_t bpp = PlatformBytesPerPixel(dst->depth);
   unsigned char bytes[4] = {(unsigned char)pixel, (unsigned char)(pixel >> 8), (unsigned char)(pixel >> 16),
                             (unsigned char)(pixel >> 24)};
-  for (int32_t y = r.top; y < r.bottom; y++) {
-    unsigned char* p = dst->pixels + (size_t)y * dst->pitch + (size_t)r.left * bpp;
-    for (int32_t x = r.left; x < r.right; x++, p += bpp) memcpy(p, bytes, (size_t)bpp);
+  // The first row pixel by pixel, doubling what is written; every other row a copy of it.
+  size_t rowBytes = (size_t)(r.right - r.left) * bpp;
+  unsigned char* first = dst->pixels + (size_t)r.top * dst->pitch + (size_t)r.left * bpp;
+  if (rowBytes == 0) return 1;
+  memcpy(first, bytes, (size_t)bpp);
+  for (size_t done = (size_t)bpp; done < rowBytes;) {
+    size_t n = done < rowBytes - done ? done : rowBytes - done;
+    memcpy(first + done, first, n);
+    done += n;
   }
+  for (int32_t y = r.top + 1; y < r.bottom; y++)
+    memcpy(dst->pixels + (size_t)y * dst->pitch + (size_t)r.left * bpp, first, rowBytes);
   return 1;
 }

@@ -21,7 +21,8 @@ for txt in "$src"/*.txt; do
   scripts+=("$work/$name.scr")
 done
 rm -f "$game/RIO.ARC"
-"$build/tools/arcpack" create "$game/RIO.ARC" "${scripts[@]}" >/dev/null
+# The text colour list goes with the scripts.
+"$build/tools/arcpack" create "$game/RIO.ARC" "${scripts[@]}" "$src/txtcolor.def" >/dev/null
 
 # The sample's sounds, made by oggmake: music (bgm.arc), a voice (voice.arc) and an effect (se.arc).
 "$build/tools/oggmake" "$work/bgm01.ogg" chord --seconds 12 --amp 0.5
@@ -56,6 +57,7 @@ REGEDIT4
 "DisplayMode"=dword:00000000
 "SystemDraw"=dword:00000000
 "EnableJoyPad"=dword:00000001
+"MsgPos"=hex:00,00,00,00,cc,01,00,00
 "FontName"="IPAGothic"
 REG
 fi

@@ -6,11 +6,17 @@
 #include "app/closerequest.h"
 #include "app/framedraw.h"
 #include "app/resources.h"
+#include "app/settings.h"
 #include "platform/clock.h"
+#include "platform/cp932.h"
 #include "platform/msgbox.h"
 #include "script/records.h"
 #include "script/script.h"
 #include "script/variables.h"
+#include "screens/backlog.h"
+#include "screens/msgtext.h"
+#include "screens/msgwindow.h"
+#include "screens/txtcolor.h"
 #include "sound/scriptsound.h"
 #include "stage/stage.h"
 #include "stage/stageops.h"
@@ -81,6 +87,7 @@ void ClearScriptState() {
   memset(&MessageState, 0, sizeof MessageState);
   memset(&SkipState, 0, sizeof SkipState);
   memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
+  memset(ChapterTitle, 0, sizeof ChapterTitle);
   memset(&ScriptTimer, 0, sizeof ScriptTimer);
   memset(&ScriptCallStack, 0, sizeof ScriptCallStack);
   PreviousOpcode = 0;
@@ -448,8 +455,149 @@ static int OpSePlay(const ScriptInstruction& ins, const ScriptRunContext&) {
   int r = ScriptPlaySoundEffect(ins.arg[0], (uint8_t)ins.arg[1], (uint8_t)ins.arg[2], ins.text[3],
                                 MessageState.skip || MessageState.readSkip);
   if (r & SCRIPT_SOUND_FAILED) ReportMissingSound(ins.text[3]);
-  // Waiting on the effect also hides the message window, once the window exists.
-  return (r & SCRIPT_SOUND_YIELD) ? STEP_YIELD : STEP_GO_ON;
+  if (!(r & SCRIPT_SOUND_YIELD)) return STEP_GO_ON;
+  HideMsgWindow();  // waiting on the effect hides the message window
+  return STEP_YIELD;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Messages and the message window
+
+// "[%s]" + "the text cannot be appended"; "[%s]" + "the chapter title is too long" (code page 932).
+static const char kAppendRefusedText[] =
+    "[%s]\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xf0\x92\xc7\x89\xc1\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+static const char kChapterTooLongText[] =
+    "[%s]\x8f\xcd\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xdc\x82\xb7";
+
+// Copies a string operand (at most 1023 bytes, checked by the decoder) into a 1024-byte field, cleared first.
+static void CopyTextField(char (&field)[1024], const char* text) {
+  memset(field, 0, sizeof field);
+  memcpy(field, text, strnlen(text, sizeof field - 1));
+}
+
+static int Skipping() { return MessageState.skip || MessageState.readSkip; }
+
+// The skip modes' part of a message (MSG steps 5 to 7): whether it was read, read-skip for a read message
+// unless a click interrupted skipping, and skip ending at an unread message when SkipType asks for it.
+// Returns whether read-skip was on before.
+static int UpdateSkipForMessage(uint16_t id) {
+  int readSkipBefore = MessageState.readSkip != 0;
+  MessageState.readBefore = IsTextRead(1, id) ? 1 : 0;
+  MessageState.readSkip = Settings.AutoSkip && IsTextRead(0, id) && !MessageState.clickInterrupted ? 1 : 0;
+  if (Settings.SkipType && MessageState.skip && !IsTextRead(1, id)) MessageState.skip = 0;
+  return readSkipBefore;
+}
+
+// The message waits from now on; its reveal starts over (or goes on, for an appended text).
+static void MessageNowWaiting() {
+  MessageState.pending = 1;
+  MessageState.messageWaiting = 1;
+  MessageState.fullyShown = 0;
+  SkipState.autoClockStarted = 0;
+}
+
+// MSG and MSG_NAMED: `name` null for a message without a speaker.
+static int StartMessage(uint16_t id, const char* name, int32_t nameColour, int32_t textColour, const char* text) {
+  MessageState.revealedBytes = 0;
+  MessageState.nameShown = name ? 1 : 0;
+  if (name) {
+    MessageState.nameColour = nameColour;
+    CopyTextField(MessageState.name, name);
+  }
+  MessageState.textColour = textColour;
+  CopyTextField(MessageState.text, text);
+  MessageNowWaiting();
+  ResetMessageReveal();
+  int voiced = PreviousOpcode == 0x23;
+  ApplyTxtColors(textColour);
+  BacklogRecordMessage(voiced);
+  int readSkipBefore = UpdateSkipForMessage(id);
+  // VOICE_PLAY plays nothing while skipping: the voice of a message where read-skip ends is played now.
+  if (readSkipBefore && !MessageState.readSkip && voiced && !Settings.Mute[0]) ReplayVoice();
+  if (!readSkipBefore && MessageState.readSkip) ScriptStopVoice();
+  MessageState.clickInterrupted = 0;
+  MarkTextRead(id);
+  ShowMsgWindow();
+  return STEP_YIELD;
+}
+
+static int OpMsg(const ScriptInstruction& ins, const ScriptRunContext&) {
+  return StartMessage((uint16_t)ins.arg[0], nullptr, 0, ins.arg[1], ins.text[2]);
+}
+
+static int OpMsgNamed(const ScriptInstruction& ins, const ScriptRunContext&) {
+  return StartMessage((uint16_t)ins.arg[0], ins.text[3], ins.arg[1], ins.arg[2], ins.text[4]);
+}
+
+// APPEND: the text goes on behind the message on screen (cut on a character boundary where the message
+// field is full); refused before any of the message was shown.
+static int OpAppend(const ScriptInstruction& ins, const ScriptRunContext&) {
+  uint16_t id = (uint16_t)ins.arg[0];
+  const char* text = ins.text[1];
+  if (MessageState.revealedBytes == 0) {
+    ShowMessageBox(BOX_ICON_INFO, GetResourceString(RES_SCRIPT_ERROR), kAppendRefusedText, text);
+    return STEP_YIELD;
+  }
+  size_t have = strnlen(MessageState.text, sizeof MessageState.text - 1);
+  Cp932CopyBounded(MessageState.text + have, sizeof MessageState.text - have, text);
+  MessageNowWaiting();
+  ApplyTxtColors(MessageState.textColour);
+  BacklogAppendMessage();
+  UpdateSkipForMessage(id);
+  MessageState.clickInterrupted = 0;
+  MarkTextRead(id);
+  return STEP_YIELD;
+}
+
+static int OpTextStyle(const ScriptInstruction& ins, const ScriptRunContext&) {
+  MessageState.style = (uint32_t)ins.arg[0];
+  return STEP_GO_ON;
+}
+
+static int OpChapterTitle(const ScriptInstruction& ins, const ScriptRunContext&) {
+  memset(ChapterTitle, 0, sizeof ChapterTitle);
+  size_t length = strlen(ins.text[0]);
+  if (length >= sizeof ChapterTitle)
+    ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), kChapterTooLongText, ins.text[0]);
+  else
+    memcpy(ChapterTitle, ins.text[0], length);
+  return STEP_GO_ON;
+}
+
+static int OpFaceLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!LoadFaceIcon(ins.text[0])) {
+    ReportScriptFileError(ins.text[0]);
+    return STEP_FATAL;
+  }
+  return STEP_GO_ON;
+}
+
+static int OpFaceFree(const ScriptInstruction&, const ScriptRunContext&) {
+  FreeFaceIcon();
+  return STEP_GO_ON;
+}
+
+static int OpAutoOnce(const ScriptInstruction&, const ScriptRunContext& ctx) {
+  if (!Skipping()) {
+    SkipState.autoOnce = 1;
+    SkipState.autoClock = ctx.now;
+    SkipState.autoClockStarted = 1;
+  }
+  return STEP_YIELD;
+}
+
+static int OpBacklogClear(const ScriptInstruction&, const ScriptRunContext&) {
+  BacklogClear();
+  SkipState.autoMode = 0;
+  SkipState.autoClockStarted = 0;
+  SkipState.autoClock = 0;
+  return STEP_GO_ON;
+}
+
+// PAGE_CLEAR: the window text is redrawn (the full-screen page's counts join with that mode).
+static int OpPageClear(const ScriptInstruction&, const ScriptRunContext&) {
+  MessageState.textRedraw = 1;
+  return STEP_GO_ON;
 }
 
 static int OpSeStop(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -578,7 +726,7 @@ static const struct {
     {0x05, OpWait},
     {0x06, OpGoto},
     {0x07, OpJump},
-    {0x08, nullptr},  // TEXT_STYLE: MessageState.style
+    {0x08, OpTextStyle},  // TEXT_STYLE: MessageState.style
     {0x09, OpCall},
     {0x0a, OpReturn},
     {0x0b, OpTimerStart},
@@ -589,8 +737,8 @@ static const struct {
     {0x24, OpVoiceStop},  // VOICE_STOP
     {0x25, OpSePlay},  // SE_PLAY: ScriptSoundEffect (no wait when the effect cannot play)
     {0x26, OpSeStop},  // SE_STOP
-    {0x41, nullptr},  // MSG: MessageState, backlog, read-text flags, message window
-    {0x42, nullptr},  // MSG_NAMED
+    {0x41, OpMsg},  // MSG: MessageState, backlog, read-text flags, message window
+    {0x42, OpMsgNamed},  // MSG_NAMED
     {0x43, nullptr},  // ANIM_LOAD: AnimationSlot, StageLayer
     {0x44, nullptr},  // ANIM_PART_STOP
     {0x45, nullptr},  // ANIM_PART_START (reads the clock afresh)
@@ -625,8 +773,8 @@ static const struct {
     {0x68, nullptr},  // BG_ZOOM
     {0x69, nullptr},  // ZOOM_ANCHOR
     {0x70, nullptr},  // SCROLL_ZOOM_START
-    {0x71, nullptr},  // FACE_LOAD: FaceIconState
-    {0x72, nullptr},  // FACE_FREE
+    {0x71, OpFaceLoad},  // FACE_LOAD: FaceIconState
+    {0x72, OpFaceFree},  // FACE_FREE
     {0x73, OpPictureLoad},  // PICTURE_LOAD: PictureLayer
     {0x74, OpPictureShow},  // PICTURE_SHOW
     {0x75, OpPictureRect},  // PICTURE_RECT
@@ -635,14 +783,14 @@ static const struct {
     {0x78, nullptr},  // COLOUR_OVERLAY: ColourOverlay
     {0x79, nullptr},  // COLOUR_OVERLAY_OFF
     {0x81, OpCursorKind},  // CURSOR_KIND: FrameClocks.cursorKind
-    {0x82, nullptr},  // AUTO_ONCE: SkipState
+    {0x82, OpAutoOnce},  // AUTO_ONCE: SkipState
     {0x83, nullptr},  // LOAD_SCREEN (mouseInUse)
     {0x84, nullptr},  // SAVE_SCREEN (mouseInUse)
     {0x85, nullptr},  // SAVE_LOCK
     {0x86, OpSkipToVar},
     {0x87, OpSkipTest},
     {0x88, OpNop},
-    {0x89, nullptr},  // BACKLOG_CLEAR: BacklogRing, SkipState
+    {0x89, OpBacklogClear},  // BACKLOG_CLEAR: BacklogRing, SkipState
     {0x8a, OpNop},
     {0x8b, nullptr},  // CONFIG_SCREEN
     {0x8c, OpScenario},
@@ -653,13 +801,13 @@ static const struct {
     {0xb3, nullptr},  // EFFECT_FREE
     {0xb4, nullptr},  // EFFECT_START
     {0xb5, nullptr},  // EFFECT_STOP
-    {0xb6, nullptr},  // APPEND: MessageState, backlog, read-text flags
-    {0xe0, nullptr},  // CHAPTER_TITLE: ChapterTitle
+    {0xb6, OpAppend},  // APPEND: MessageState, backlog, read-text flags
+    {0xe0, OpChapterTitle},  // CHAPTER_TITLE: ChapterTitle
     {0xe1, nullptr},  // OPEN_WEB_PAGE
     {0xe2, nullptr},  // QUICK_LOAD
     {0xe3, nullptr},  // QUICK_SAVE
     {0xe4, nullptr},  // NOVEL_MODE: FullScreenTextState
-    {0xe5, nullptr},  // PAGE_CLEAR
+    {0xe5, OpPageClear},  // PAGE_CLEAR
     {0xff, OpEnd},
 };
 

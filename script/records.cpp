@@ -3,3 +3,4 @@
 MessageStateRecord MessageState;
 SkipStateRecord SkipState;
 ChoiceBlockRecord ChoiceBlock;
+char ChapterTitle[kChapterTitleSize];

@@ -66,6 +66,10 @@ struct ChoiceBlockRecord {
 };
 static_assert(sizeof(ChoiceBlockRecord) == 5248, "saved whole: layout is fixed");
 
+// The chapter title of CHAPTER_TITLE: at most 26 bytes and the terminator (the slot save stores it).
+enum { kChapterTitleSize = 27 };
+extern char ChapterTitle[kChapterTitleSize];
+
 extern MessageStateRecord MessageState;
 extern SkipStateRecord SkipState;
 extern ChoiceBlockRecord ChoiceBlock;

@@ -10,7 +10,9 @@
 #include "display/pixelformat.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
+#include "script/records.h"
 #include "script/variables.h"
+#include "screens/msgwindow.h"
 #include "stage/transition.h"
 
 StageLayerRecord StageLayer[kStageLayerCount];
@@ -184,7 +186,9 @@ void ComposeScene() {
     BlitCommand list[2] = {{t, kSlotPictureLayer, &src, &dst, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
     RunBltFastList(list);
   }
-  // 6. The face icon and the message window base are redrawn over the new scene by their own subsystem.
+  // 6. The face icon and the message window base are drawn again over the new scene.
+  FaceIconState.composed = 0;
+  MessageState.textRedraw = 1;
   // 7. The negative image.
   if (ScriptVariables[VAR_NEGATIVE] != 0) InvertSlotRect(t, RectLTRB{0, 0, kStageWidth, kStageHeight});
   // 8. The darkening under the mail image belongs to the mail screens.
@@ -222,12 +226,14 @@ void UpdateLayerScrolls(uint32_t now) {
 
 void RestoreSceneAfterReload() {
   ForgetFrameCopies();  // the surfaces are new: the next frame copies everything again
+  FaceIconState.composed = 0;
   TransitionState.active = 0;  // dropped without its flip
   for (auto& l : StageLayer)
     if (l.zoomOn) l.zoomDirty = 1;
   // With a game screen open, that screen redraws itself (the screens' own subsystem); else the stage.
   if (!GameScreenOpen()) ComposeScene();
   SwapScenes();
+  ComposeMsgWindowBase();  // the window frame was reloaded without its button 6
 }
 
 int CreateStageSurfaces() {

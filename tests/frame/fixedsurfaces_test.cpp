@@ -14,6 +14,7 @@
 #include "tests/frame/chip.h"
 #include "tests/testutil.h"
 #include "tools/lib/arcwrite.h"
+#include "tools/lib/uiart.h"
 #include "tools/lib/scrasm.h"
 
 namespace {
@@ -28,6 +29,10 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   std::string error;
   ASSERT_TRUE(AssembleScriptFile("start:\n WAIT\n GOTO start\n", &code, &error)) << error;
   ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"START.scr", code}}, &error)) << error;
+  std::vector<ArcInputFile> art;  // every interface picture but the cursor's
+  ASSERT_TRUE(BuildInterfaceArt(&art, &error)) << error;
+  std::erase_if(art, [](const ArcInputFile& f) { return f.name.rfind("cursor.", 0) == 0; });
+  ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), art, &error)) << error;
   ASSERT_TRUE(PlatformSetWindowDriver("test"));
   PlatformTestWindowReset();
   ASSERT_TRUE(PlatformWindowInit(nullptr));
@@ -51,9 +56,10 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   } want[] = {{0, 800, 600},    {1, 800, 140},    {2, 800, 140},   {3, 800, 140},   {7, 800, 600},
               {8, 800, 600},    {1012, 100, 100}, {1013, 100, 100}, {1008, 388, 240}, {1009, 388, 240},
               {918, 800, 600},  {922, 800, 600},  {4, 800, 600},   {5, 800, 600}};
+  // Besides them: the message window's 20 frames (716..735), its name plate (736) and the click-wait icon.
   int made = 0;
   for (SlotId s = 0; s < kSlotCount; s++) made += SlotSurface(s) != nullptr;
-  EXPECT_EQ(made, 15);  // and the cursor sheet
+  EXPECT_EQ(made, 14 + 20 + 1 + 1 + 1);  // and the cursor sheet
   ASSERT_NE(SlotSurface(kCursorSheetSlot), nullptr);
   for (const auto& f : want) {
     PlatformSurface* s = SlotSurface(f.slot);

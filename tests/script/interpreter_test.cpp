@@ -4,6 +4,9 @@
 #include "app/framedraw.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "app/settings.h"
+#include "screens/msgtext.h"
+#include "screens/msgwindow.h"
 #include "script/opcodes.h"
 #include "tests/script/fixture.h"
 
@@ -340,7 +343,7 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     const ScriptOpcodeInfo& info = table[i];
     if (strchr("\x01\x04\x06\x07\x09\x0a\xff", info.code)) continue;
     // The picture loads need their pictures (the stage's tests load them).
-    if (info.code == 0x46 || info.code == 0x48 || info.code == 0x73) continue;
+    if (info.code == 0x46 || info.code == 0x48 || info.code == 0x73 || info.code == 0x71) continue;
     code.push_back(info.code);
     for (const ScriptOperandSpec& op : info.operands) {
       switch (op.type) {
@@ -363,13 +366,20 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   ASSERT_EQ(LoadScript(nullptr, "ALL"), 1);
   ASSERT_EQ(chdir(cwd), 0);
+  Settings.EffectSkip = 1;  // no display here: the message window shows without its animation
+  MsgWindowSkin.fadeActive = 0;  // (one an earlier test started could never step without a display)
+  Settings.MsgSpeed = 0;
   for (int frame = 0; frame < 200 && ScriptVariables[1] == 0; frame++) {
     UpdateScriptTimer(PlatformTimeMs());
     DrawTransition(PlatformTimeMs());  // the stage's waits end as the frame update ends them
     UpdateLayerScrolls(PlatformTimeMs());
+    DrawMessageText(6, 0);     // messages are revealed and released as a player's clicks release them
+    ReleaseWaitingMessage();
+    SkipState.autoOnce = 0;    // (a click also disarms the one-shot auto advance)
     ASSERT_EQ(RunScript(0, 0), 1) << frame;
   }
-  EXPECT_EQ(ScriptVariables[1], 1);
+  EXPECT_EQ(ScriptVariables[1], 1) << "stopped at " << ScriptPosition.pc;
   EXPECT_EQ(CloseMessagePending(), 0);
+  Settings.EffectSkip = 0;
   ScriptFolder::ResetScriptState();
 }

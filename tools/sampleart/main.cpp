@@ -1,13 +1,16 @@
 // sampleart: paints the sample game's stage pictures procedurally and writes them as WIP files.
 //   sampleart OUTDIR
 // Writes OUTDIR/bgfield.wip (1200 x 600: a sky, a sun and rolling hills, wide enough to scroll), and two
-// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each); the drawn cursor's
-// sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point is the cell's top-left corner).
+// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each); the interface
+// pictures (tools/lib/uiart.h): the message window skin, the click-wait icon and the face "face01"; and, over
+// the plain cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one
+// 32 x 32 cell: an arrow whose point is the cell's top-left corner).
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/lib/uiart.h"
 #include "tools/lib/wipwrite.h"
 
 namespace {
@@ -170,6 +173,19 @@ int main(int argc, char** argv) {
   int ok = Write(out + "/bgfield.wip", 24, bg.Picture()) && Write(out + "/chara.wip", 24, a.Picture()) &&
            Write(out + "/chara.msk", 8, a.Mask()) && Write(out + "/charb.wip", 24, b.Picture()) &&
            Write(out + "/charb.msk", 8, b.Mask());
+  std::vector<ArcInputFile> ui;
+  std::string error;
+  if (ok && !BuildInterfaceArt(&ui, &error)) {
+    fprintf(stderr, "sampleart: %s\n", error.c_str());
+    ok = 0;
+  }
+  for (const ArcInputFile& f : ui) {
+    std::string path = out + "/" + f.name;
+    FILE* file = ok ? fopen(path.c_str(), "wb") : nullptr;
+    if (!file || fwrite(f.data.data(), 1, f.data.size(), file) != f.data.size()) ok = 0;
+    if (file && fclose(file) != 0) ok = 0;
+    if (!ok) fprintf(stderr, "sampleart: %s: cannot write\n", path.c_str());
+  }
   Canvas cursor = Cursor();
   ok = ok && Write(out + "/cursor.wip", 24, cursor.Picture()) && Write(out + "/cursor.msk", 8, cursor.Mask());
   return ok ? 0 : 1;

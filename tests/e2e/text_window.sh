@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# A named message in the message window over a plain scene: the name plate and the text differ from the scene
+# behind, at 32 and at 16 bits (and on the plain text path at 32), and both are still there after Alt+Enter
+# switched to full screen (every surface re-made and reloaded) and back.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+make_sample
+art=$TMP/art
+mkdir -p "$art/ui"
+# The scene: one flat colour, so that everything the window draws stands out.
+convert -size 800x600 xc:'rgb(200,180,40)' "$art/flat.png" || fail "ImageMagick"
+"$BUILD/tools/wipconv" towip "$art/FLAT.wip" "$art/flat.png" >/dev/null || fail "wipconv"
+"$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"
+rm -f "$GAME/CHIP.ARC"
+"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/FLAT.wip" "$art"/ui/* >/dev/null || fail "arcpack"
+cat >"$art/START.txt" <<'SCR'
+  BG_LOAD 0, 0, 0, 0, "flat"
+  TRANSITION 0, 0
+  TIMER_START 5
+  WAIT
+  MSG_NAMED 1, 4, 0, "Alder", "WWWWWWWWWW MMMMMMMMMM"
+loop:
+  WAIT
+  GOTO loop
+SCR
+"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
+rm -f "$GAME/RIO.ARC"
+"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+# The window at the bottom of the frame (the sample's settings put it there), the whole text at once.
+sed -i 's/^"MsgSpeed"=.*/"MsgSpeed"=dword:00000003/' "$REG"
+grep -q '^"MsgPos"=hex:00,00,00,00,cc,01,00,00' "$REG" || fail "the sample's settings do not place the window"
+
+start_xvfb
+openbox >"$TMP/openbox.log" 2>&1 &
+PIDS+=("$!")
+
+# count WINDOW X Y W H: the number of pixels of the frame rectangle (X, Y, W, H) that differ from the scene's
+# colour by more than 24 on some channel (the frame is mapped onto the window, letterboxed when scaled).
+count() {
+  local geo ww wh
+  geo=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p') || return 1
+  read -r ww wh <<<"$geo"
+  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
+  python3 - "$TMP/shot.png" "$ww" "$wh" "$2" "$3" "$4" "$5" <<'PY'
+import subprocess, sys
+png, ww, wh, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:])
+s = min(ww / 800, wh / 600)
+ox, oy = (ww - 800 * s) / 2, (wh - 600 * s) / 2
+X, Y, W, H = int(ox + x * s), int(oy + y * s), max(1, int(w * s)), max(1, int(h * s))
+raw = subprocess.run(["convert", png, "-crop", f"{W}x{H}+{X}+{Y}", "-depth", "8", "rgb:-"],
+                     capture_output=True, check=True).stdout
+n = 0
+for i in range(0, len(raw) - 2, 3):
+    r, g, b = raw[i], raw[i + 1], raw[i + 2]
+    if abs(r - 200) > 24 or abs(g - 180) > 24 or abs(b - 40) > 24: n += 1
+print(n)
+PY
+}
+# shown WINDOW: the name plate, the text's first line and the scene above the window as they should be.
+shown() {
+  local plate text empty above
+  plate=$(count "$1" 20 466 150 24) || return 1   # inside the plate at (2, 2) of the window
+  text=$(count "$1" 156 512 210 22) || return 1    # the first text line
+  above=$(count "$1" 0 100 800 300) || return 1    # the scene above the window
+  [ "$plate" -gt 1500 ] && [ "$text" -gt 2500 ] && [ "$above" -eq 0 ] || { echo "$plate $text $above"; return 1; }
+}
+# lines WINDOW: the text line holds ink (glyph pixels) that its empty neighbour line does not.
+ink() {
+  import -window "$1" "$TMP/ink.png" 2>/dev/null || return 1
+  local a b
+  a=$(convert "$TMP/ink.png" -crop 200x20+158+513 +repage -unique-colors -format %w info:) || return 1
+  b=$(convert "$TMP/ink.png" -crop 200x20+158+565 +repage -unique-colors -format %w info:) || return 1
+  [ "$a" -gt "$b" ] || { echo "colours: text $a, empty $b"; return 1; }
+}
+
+for run in 32 16 32plain; do
+  depth=${run%plain}
+  plain=0
+  [ "$run" = "$depth" ] || plain=1
+  sed -i 's/^"DisplayMode"=.*/"DisplayMode"=dword:00000000/' "$REG"
+  (cd "$GAME" && BRIARCHORUS_DEPTH=$depth BRIARCHORUS_PLAIN_TEXT=$plain exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
+  pid=$!
+  PIDS+=("$pid")
+  wait_for 15 window_of "$pid" || fail "$run: the window did not appear: $(cat "$TMP/run$depth.out")"
+  win=$(window_of "$pid")
+  wait_for 10 shown "$win" || fail "$run: the named message did not appear: $(shown "$win")"
+  ink "$win" || fail "$run: no text in the window: $(ink "$win")"
+  # Alt+Enter: full screen, every surface re-made; the message is drawn again.
+  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $win ]" || xdotool windowfocus --sync "$win"
+  xdotool key --window "$win" alt+Return
+  wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 1280x1024'" ||
+    fail "$run: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$win")"
+  wait_for 10 shown "$win" || fail "$run: the message is gone in full screen: $(shown "$win")"
+  # And back to the window.
+  xdotool key --window "$win" alt+Return
+  wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 800x600'" ||
+    fail "$run: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$win")"
+  wait_for 10 shown "$win" || fail "$run: the message is gone after Alt+Enter: $(shown "$win")"
+  ink "$win" || fail "$run: the text is gone after Alt+Enter: $(ink "$win")"
+  kill "$pid"
+  wait_exit "$pid" 10 || fail "$run: the program did not end on SIGTERM"
+done
+echo "text window: ok"

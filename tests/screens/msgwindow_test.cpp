@@ -1,0 +1,309 @@
+// The message window: skin loading and its failures, the show and hide animation, hit tests, button
+// frames, the face and click-wait icons, and the message opcodes that drive the window.
+#include <gtest/gtest.h>
+
+#include "app/framedraw.h"
+#include "display/blitlist.h"
+#include "display/loaders.h"
+#include "stage/stage.h"
+#include "tests/screens/screens.h"
+
+namespace {
+
+TEST(MsgWindowFade, SizesOfTheTenSteps) {
+  const int32_t hide[9][2] = {{720, 126}, {640, 112}, {560, 98}, {480, 84}, {400, 70},
+                              {319, 55},  {239, 41},  {159, 27}, {79, 13}};
+  for (int step = 1; step <= 9; step++) {
+    int32_t w, h;
+    MsgWindowFadeSize(step, 0, &w, &h);
+    EXPECT_EQ(w, hide[step - 1][0]) << step;
+    EXPECT_EQ(h, hide[step - 1][1]) << step;
+    MsgWindowFadeSize(step, 1, &w, &h);
+    EXPECT_EQ(w, 80 * step) << step;
+    EXPECT_EQ(h, 14 * step) << step;
+  }
+  int32_t w, h;
+  MsgWindowFadeSize(10, 1, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 140);
+  MsgWindowFadeSize(10, 0, &w, &h);
+  EXPECT_EQ(w, 0);
+}
+
+using MsgWindow = WindowFolder;
+
+TEST_F(MsgWindow, ShowRunsTenStepsHideNineAndSkipModesAreInstant) {
+  Settings.EffectSkip = 0;
+  ShowMsgWindow();
+  ASSERT_EQ(MsgWindowSkin.fadeActive, 1u);
+  std::vector<int32_t> steps;
+  while (MsgWindowSkin.fadeActive && steps.size() < 20) {
+    steps.push_back(MsgWindowSkin.fadeStep);
+    ASSERT_EQ(StepMsgWindowFade(3), 1);
+  }
+  EXPECT_EQ(steps, (std::vector<int32_t>{1, 4, 7, 10}));  // ticks of 3: drawn at 1, 4, 7 and 10
+  EXPECT_EQ(MsgWindowSkin.shown, 1u);
+  EXPECT_EQ(SlotSurface(6), nullptr);  // the work surface goes after each step
+  ShowMsgWindow();  // already shown: nothing to animate
+  EXPECT_EQ(MsgWindowSkin.fadeActive, 0u);
+  HideMsgWindow();
+  int drawn = 0;
+  while (MsgWindowSkin.fadeActive && drawn < 20) {
+    int32_t step = MsgWindowSkin.fadeStep;
+    StepMsgWindowFade(1);
+    if (step <= 9) drawn++;
+  }
+  EXPECT_EQ(drawn, 9);
+  EXPECT_EQ(MsgWindowSkin.shown, 0u);
+  MessageState.skip = 1;
+  ShowMsgWindow();
+  EXPECT_EQ(MsgWindowSkin.fadeActive, 0u);
+  EXPECT_EQ(MsgWindowSkin.shown, 1u);
+  MessageState.skip = 0;
+}
+
+TEST_F(MsgWindow, HitTestAnswersTheButtonUnderThePointerAndMinusOneOutside) {
+  const InterfaceArtLayout& L = InterfaceArt();
+  Settings.MsgPos[1] = 460;
+  for (int b = 1; b <= 6; b++)
+    EXPECT_EQ(HitTestMsgWindow(L.buttonX + 3, 460 + L.buttonY + L.buttonPitch * (b - 1) + 2), b);
+  EXPECT_EQ(HitTestMsgWindow(300, 500), 0);
+  EXPECT_EQ(HitTestMsgWindow(800, 500), -1);  // on the right edge: outside
+  EXPECT_EQ(HitTestMsgWindow(10, 459), -1);
+  EXPECT_EQ(HitTestMsgWindow(10, 600), -1);
+  EXPECT_EQ(HitTestMsgWindow(-1, 500), -1);
+  Settings.MsgPos[1] = 900;  // kept inside the frame: at 460
+  EXPECT_EQ(HitTestMsgWindow(300, 500), 0);
+}
+
+// The frame index drawn for button `b`: the slot of the frame whose pixels the button's place shows.
+int ShownFrame(int b) {
+  FillSurface(SlotSurface(0), 0);
+  DrawMsgWindowButtons(0);
+  int32_t ox, oy;
+  MsgWindowOrigin(&ox, &oy);
+  const InterfaceArtLayout& L = InterfaceArt();
+  int32_t x = ox + L.buttonX + 4, y = oy + L.buttonY + L.buttonPitch * (b - 1) + 10;  // inside the plate
+  uint32_t shown = GetPixel(SlotSurface(0), x, y);
+  if (shown == 0) return 0;
+  for (int f = 1; f < 20; f++) {
+    const WipFrameRecord& r = MsgWindowSkin.frames[f];
+    if (r.x == L.buttonX && r.y == L.buttonY + L.buttonPitch * (b - 1) &&
+        GetPixel(SlotSurface(716 + f), 4, 10) == shown && GetPixel(SlotSurface(716 + f), 8, 7) ==
+        GetPixel(SlotSurface(0), ox + r.x + 8, oy + r.y + 7))
+      return f;
+  }
+  return -1;
+}
+
+TEST_F(MsgWindow, ButtonFramesFollowHoverSkipAutoAndTheBacklog) {
+  // Nothing hovered, nothing on: the frame shows buttons 1..3 at rest; the backlog is empty and there is no
+  // voice to replay, so 4 and 5 are disabled.
+  EXPECT_EQ(ShownFrame(1), 0);
+  EXPECT_EQ(ShownFrame(4), 11);
+  EXPECT_EQ(ShownFrame(5), 12);
+  MsgWindowSkin.hoveredButton = 2;
+  EXPECT_EQ(ShownFrame(2), 2);
+  MsgWindowSkin.hoveredButton = 6;
+  EXPECT_EQ(ShownFrame(6), 6);
+  Settings.RButtonMode = 1;
+  EXPECT_EQ(ShownFrame(6), 7);
+  Settings.RButtonMode = 0;
+  // Skip on: button 1 lit even while hovered, the rest disabled; auto mode lights button 2.
+  MsgWindowSkin.hoveredButton = 1;
+  MessageState.skip = 1;
+  EXPECT_EQ(ShownFrame(1), 15);
+  EXPECT_EQ(ShownFrame(2), 9);
+  EXPECT_EQ(ShownFrame(3), 10);
+  EXPECT_EQ(ShownFrame(6), 13);
+  SkipState.autoMode = 1;
+  EXPECT_EQ(ShownFrame(2), 16);
+  MessageState.skip = 0;
+  SkipState.autoMode = 0;
+  // SkipType with an unread message: button 1 disabled.
+  Settings.SkipType = 1;
+  MessageState.readBefore = 0;
+  EXPECT_EQ(ShownFrame(1), 8);
+  Settings.SkipType = 0;
+  MsgWindowSkin.hoveredButton = 0;
+}
+
+TEST_F(MsgWindow, ButtonSixFollowsTheRightClickModeAlsoAfterAReload) {
+  const InterfaceArtLayout& L = InterfaceArt();
+  int32_t x = L.buttonX + 9, y = L.buttonY + L.buttonPitch * 5 + 8;  // on the pictogram
+  uint32_t rest = GetPixel(SlotSurface(716 + 17), 9, 8), menu = GetPixel(SlotSurface(716 + 18), 9, 8);
+  ASSERT_NE(rest, menu);
+  EXPECT_EQ(GetPixel(SlotSurface(716), x, y), rest);
+  Settings.RButtonMode = 1;
+  ComposeMsgWindowBase();
+  EXPECT_EQ(GetPixel(SlotSurface(716), x, y), menu);
+  // A display reload reads the frame back from its file; the stage's restore composes the button again.
+  ASSERT_EQ(LoadWipToSurface(716, 1, "CHIP.ARC", "WinBase0.wip"), 1);
+  EXPECT_NE(GetPixel(SlotSurface(716), x, y), menu);
+  RestoreSceneAfterReload();
+  EXPECT_EQ(GetPixel(SlotSurface(716), x, y), menu);
+  EXPECT_EQ(MessageState.textRedraw, 1u);  // and the window base is rebuilt over the new scene
+  Settings.RButtonMode = 0;
+}
+
+TEST_F(MsgWindow, ClickWaitIconOnceTheMessageIsFullyShown) {
+  Settings.MsgPos[1] = 460;
+  Settings.MsgSpeed = 0;
+  Message("a longer message");
+  DrawMessageText(1, 0);
+  PlatformSurface* frame = SlotSurface(0);
+  FillSurface(frame, 0);
+  DrawClickWaitIcon();
+  int32_t lit = 0;
+  for (int32_t y = 570; y < 590; y++)
+    for (int32_t x = 600; x < 620; x++) lit += GetPixel(frame, x, y) != 0;
+  EXPECT_EQ(lit, 0);  // still being revealed
+  RevealAll();
+  FillSurface(frame, 0);
+  DrawClickWaitIcon();
+  for (int32_t y = 570; y < 590; y++)
+    for (int32_t x = 600; x < 620; x++) lit += GetPixel(frame, x, y) != 0;
+  EXPECT_GT(lit, 10);
+  for (int32_t x = 0; x < 800; x++) ASSERT_EQ(GetPixel(frame, x, 569), 0u);  // only its 20 x 20
+}
+
+TEST_F(MsgWindow, FaceIconLoadsOnceComposesOverTheWindowAndFrees) {
+  EXPECT_EQ(LoadFaceIcon("face01"), 1);
+  EXPECT_EQ(FaceIconState.loaded, 1u);
+  void* mask = FaceIconState.maskRaw;
+  EXPECT_EQ(LoadFaceIcon("face01"), 1);  // the same face: nothing is loaded again
+  EXPECT_EQ(FaceIconState.maskRaw, mask);
+  Settings.MsgSpeed = 3;
+  Message("hello", "Alder");
+  DrawMessageText(1, 0);
+  FillSurface(SlotSurface(1012), 0);
+  DrawFaceIcon();
+  EXPECT_EQ(FaceIconState.composed, 1u);
+  int32_t ox, oy;
+  MsgWindowOrigin(&ox, &oy);
+  EXPECT_NE(GetPixel(SlotSurface(0), ox + 12 + 50, oy + 32 + 50), GetPixel(SlotSurface(1), 12 + 50, 32 + 50));
+  RedrawMessageWindow();
+  EXPECT_EQ(FaceIconState.composed, 0u);
+  MsgWindowSkin.fadeActive = 1;  // while the window grows the face waits for it
+  DrawFaceIcon();
+  EXPECT_EQ(FaceIconState.composed, 0u);
+  MsgWindowSkin.fadeActive = 0;
+  EXPECT_EQ(LoadFaceIcon("nosuch"), 0);  // a missing face leaves none
+  EXPECT_EQ(FaceIconState.loaded, 0u);
+  EXPECT_EQ(FaceIconState.mask, nullptr);
+  EXPECT_EQ(LoadFaceIcon("a_name_of_12"), 0);  // longer than 11 bytes
+  EXPECT_EQ(LoadFaceIcon("face01"), 1);
+  FreeFaceIcon();
+  EXPECT_EQ(FaceIconState.loaded, 0u);
+}
+
+TEST_F(MsgWindow, MissingInterfacePicturesFailInitialisation) {
+  ReleaseMsgWindow();
+  for (const char* missing : {"clkwait.wip", "clkwait.msk", "WinBase0.wip", "WinBase0.msk", "Winip0.msk",
+                              "NmBase0.wip", "NmBase0.msk"}) {
+    std::vector<ArcInputFile> art, kept;
+    std::string error;
+    ASSERT_TRUE(BuildInterfaceArt(&art, &error));
+    for (auto& f : art)
+      if (f.name != missing) kept.push_back(f);
+    ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), kept, &error)) << error;
+    memset(&MsgWindowSkin, 0, sizeof MsgWindowSkin);
+    MessageState.skinNumber = 0;
+    EXPECT_EQ(InitMsgWindow(), 0) << missing;
+    EXPECT_EQ(MsgWindowSkin.windowMask, nullptr) << missing;
+    EXPECT_EQ(MsgWindowSkin.hitMap, nullptr) << missing;
+    EXPECT_EQ(MsgWindowSkin.textLayer, nullptr) << missing;
+    EXPECT_EQ(ClickWaitMask, nullptr) << missing;
+  }
+}
+
+// The message opcodes, run from scripts.
+struct MessageOpcodes : WindowFolder {
+  void Run(const std::string& source) {
+    WriteLoose("MSGS", source);
+    ASSERT_EQ(LoadScript(nullptr, "MSGS"), 1);
+    ASSERT_EQ(RunScript(0, 1000), 1);
+  }
+};
+
+TEST_F(MessageOpcodes, NamedMessageWithTheColoursOfTheList) {
+  WriteBytes(dir / "txtcolor.def", {'1', '3', ' ', 'B', 'r', 'i', 'a', 'r', '\n'});
+  ASSERT_EQ(LoadTxtColorDef("RIO.ARC"), 1);
+  Run("MSG_NAMED 7, 4, 2, \"Alder\", \"Hi Briar.\"\nTEXT_STYLE 1\nMSG 8, 3, \"next\"\nEND");
+  EXPECT_EQ(MessageState.nameShown, 1u);
+  EXPECT_STREQ(MessageState.name, "Alder");
+  EXPECT_EQ(MessageState.nameColour, 4);
+  EXPECT_EQ(MessageState.textColour, 2);
+  EXPECT_EQ(std::string((char*)MessageState.colourBytes, 9), std::string("\2\2\2\15\15\15\15\15\2", 9));
+  EXPECT_EQ(MessageState.pending, 1u);
+  EXPECT_EQ(MsgWindowSkin.shown, 1u);
+  EXPECT_EQ(IsTextRead(1, 7), 1);
+  // Released by the click after it was shown whole, the script goes on to the next message.
+  RevealAll();
+  ReleaseWaitingMessage();
+  ASSERT_EQ(RunScript(0, 1000), 1);
+  EXPECT_EQ(MessageState.nameShown, 0u);
+  EXPECT_EQ(MessageState.style, 1u);
+  EXPECT_STREQ(MessageState.text, "next");
+  EXPECT_EQ(MessageState.revealedBytes, 0u);
+}
+
+TEST_F(MessageOpcodes, AppendGoesOnBehindTheShownTextAndIsRefusedBeforeIt) {
+  Run("APPEND 3, \"too early\"\nMSG 4, 0, \"Start\"\nAPPEND 5, \" and more\"\nEND");
+  EXPECT_STREQ(MessageState.text, "");  // refused (a box), the script went on at the next frame
+  ASSERT_EQ(RunScript(0, 1000), 1);
+  EXPECT_STREQ(MessageState.text, "Start");
+  Settings.MsgSpeed = 3;
+  DrawMessageText(1, 0);
+  ReleaseWaitingMessage();
+  ASSERT_EQ(RunScript(0, 1000), 1);
+  EXPECT_STREQ(MessageState.text, "Start and more");
+  EXPECT_EQ(MessageState.revealedBytes, 5u);  // the reveal goes on behind the shown text
+  EXPECT_EQ(MessageState.fullyShown, 0u);
+  DrawMessageText(1, 0);
+  EXPECT_EQ(MessageState.revealedBytes, 14u);
+}
+
+TEST_F(MessageOpcodes, ChapterTitleOf26BytesIsKept27Refused) {
+  Run("CHAPTER_TITLE \"" + std::string(26, 'c') + "\"\nWAIT\nCHAPTER_TITLE \"" + std::string(27, 'd') +
+      "\"\nWAIT\nEND");
+  EXPECT_EQ(std::string(ChapterTitle), std::string(26, 'c'));
+  ASSERT_EQ(RunScript(0, 1000), 1);
+  EXPECT_STREQ(ChapterTitle, "");
+}
+
+TEST_F(MessageOpcodes, AMissingFaceIsAFatalScriptError) {
+  WriteLoose("MSGS", "FACE_LOAD \"face01\"\nFACE_FREE\nFACE_LOAD \"nosuch\"\nEND");
+  ASSERT_EQ(LoadScript(nullptr, "MSGS"), 1);
+  EXPECT_EQ(RunScript(0, 1000), 0);
+  EXPECT_EQ(FaceIconState.loaded, 0u);
+  EXPECT_EQ(CloseMessagePending(), 1);
+  EXPECT_EQ(ScriptHalted(), 1);
+}
+
+TEST_F(MessageOpcodes, AutoOnceArmsTheAdvanceUnlessSkipping) {
+  Run("AUTO_ONCE\nAUTO_ONCE\nEND");
+  EXPECT_EQ(SkipState.autoOnce, 1u);
+  EXPECT_EQ(SkipState.autoClock, 1000u);
+  EXPECT_EQ(RunScript(0, 1000), 1);  // waits while armed
+  SkipState.autoOnce = 0;
+  MessageState.skip = 1;
+  ASSERT_EQ(RunScript(0, 2000), 1);
+  EXPECT_EQ(SkipState.autoOnce, 0u);
+  MessageState.skip = 0;
+}
+
+TEST_F(MessageOpcodes, ReadSkipForReadMessagesAndSkipTypeStopsAtUnreadOnes) {
+  Settings.AutoSkip = 1;
+  MarkTextRead(20);
+  Run("MSG 20, 0, \"read\"\nMSG 21, 0, \"unread\"\nEND");
+  EXPECT_EQ(MessageState.readSkip, 1u);
+  EXPECT_EQ(MessageState.readBefore, 1u);
+  DrawMessageText(1, 0);  // skipping: shown whole at once and released by the next pass
+  ASSERT_EQ(RunScript(0, 1000), 1);
+  EXPECT_STREQ(MessageState.text, "unread");
+  EXPECT_EQ(MessageState.readSkip, 0u);
+  Settings.AutoSkip = 0;
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The interface pictures every game's "CHIP.ARC" holds, painted procedurally: the message window skin 0
+// ("WinBase0.wip" with its 20 frames, "WinBase0.msk", the button hit map "Winip0.msk", the name plate
+// "NmBase0.wip" and "NmBase0.msk"), the click-wait icon ("clkwait.wip", four 20 x 20 frames, and
+// "clkwait.msk"), a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
+// ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
+// pointing to the top-left corner). The sample game and the
+// test fixtures that start a whole game use them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/lib/arcwrite.h"
+
+// Geometry of the painted window skin, which tests read back.
+struct InterfaceArtLayout {
+  int buttonX, buttonY, buttonW, buttonH, buttonPitch;  // button b (1..6) at (buttonX, buttonY + pitch (b - 1))
+  int windowAlpha;                                      // the window mask inside the panel
+};
+const InterfaceArtLayout& InterfaceArt();
+
+// Appends the interface pictures as archive entries. 0 with `error` when a picture cannot be built.
+int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error);
+
+// Appends only the cursor's sheet and a mask `maskWidth` pixels wide (32 covers the sheet; tests ask for
+// narrower ones).
+int BuildCursorArt(std::vector<ArcInputFile>* files, int maskWidth, std::string* error);
