@@ -1,14 +1,21 @@
 // Game initialisation and release, with the steps whose subsystems exist.
 #include "app/game.h"
 
+#include <cstdio>
+#include <ctime>
+
 #include "app/fonts.h"
 #include "app/settings.h"
 #include "display/slots.h"
 #include "platform/files.h"
+#include "platform/random.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "stage/effects.h"
+#include "stage/overlay.h"
 #include "stage/stage.h"
+#include "stage/weather.h"
 
 // The surfaces that live for the whole run, in the order they are made: the frame being composed, the
 // message window's three, the two scenes, the face icon's two, the choice window's two, the background
@@ -39,6 +46,9 @@ int GameReady() { return s_gameReady; }
 static void ResetGameState() {
   ClearScriptState();  // variables, read-text flags and the script's records
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
+  ResetWeather();
+  ResetOverlayImage();
+  SeedGameRandom((uint64_t)time(nullptr));
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -47,9 +57,16 @@ int InitGame() {
   // The save folder; one that exists already, or cannot be made, is no failure here.
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   if (!CreateFixedSurfaces()) return 0;
+  // The weather's sheets. A game without them plays without weather: the other interface pictures of
+  // "CHIP.ARC" are not required yet either, and the games of the tests carry none.
+  if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
   ResetGameState();
   ReleaseScript();  // the script position starts cleared
-  if (!LoadScript("RIO.ARC", "START")) return 0;
+  if (!LoadScript("RIO.ARC", "START")) {
+    FreeWeatherSheets();
+    return 0;
+  }
+  CreateEffectManager();  // without memory for it the game plays without effect animations
   BuildFontList();
   s_gameReady = 1;
   return 1;
@@ -60,6 +77,10 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  ReleaseEffectManager();
   ResetStage();     // the layers' masks
+  ResetWeather();   // the stencil
+  FreeWeatherSheets();
+  ResetOverlayImage();
   ReleaseScript();  // last: the script buffer
 }
