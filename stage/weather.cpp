@@ -208,7 +208,10 @@ static int Intersect(int32_t al, int32_t at, int32_t ar, int32_t ab, int32_t bl,
 static const uint8_t* SpriteHidingMask(int layer, RectLTRB* r, int32_t* pitch) {
   const StageLayerRecord& l = StageLayer[layer];
   const StageLayerMask& m = StageLayerMasks[layer];
-  if (!l.visible || l.zoomOn || !m.bytes) return nullptr;
+  const int32_t kFar = 1 << 24;  // records read back from a file may hold anything
+  if (!l.visible || l.zoomOn || !m.bytes || l.dst.left <= -kFar || l.dst.left >= kFar || l.dst.top <= -kFar ||
+      l.dst.top >= kFar)
+    return nullptr;
   // The mask covers the picture from its top-left corner: only the part of the rectangle it covers counts.
   int64_t w = (int64_t)l.dst.right - l.dst.left, h = (int64_t)l.dst.bottom - l.dst.top;
   if (w > m.width) w = m.width;
@@ -327,8 +330,9 @@ void UpdateWeatherEffect(uint32_t ticks, uint32_t now) {
     for (int p = 0; p < kWeatherPlanes; p++)
       for (auto& q : w.particles[p]) {
         if (!q.active) continue;
-        if (w.kind == kWeatherBigSnowLeft) q.x -= 2;
-        if (w.kind == kWeatherBigSnowRight) q.x += 2;
+        // (A position at the end of the range, from a file, stays there.)
+        if (w.kind == kWeatherBigSnowLeft && q.x >= INT32_MIN + 2) q.x -= 2;
+        if (w.kind == kWeatherBigSnowRight && q.x <= INT32_MAX - 2) q.x += 2;
         int64_t y = (int64_t)q.y + (int64_t)q.speed * ticks + k->planeSpeed[p];
         if (y >= 600) {
           q.active = 0;
@@ -342,7 +346,8 @@ void UpdateWeatherEffect(uint32_t ticks, uint32_t now) {
         }
         int64_t sx = (int64_t)q.x + sway, sy = q.y;
         int64_t px = sx + bg.left, py = sy + bg.top;
-        if (!sheetUsable || !PositionSane(sx) || !PositionSane(px) || !PositionSane(py)) continue;
+        if (!sheetUsable || !PositionSane(sx) || !PositionSane(sy) || !PositionSane(px) || !PositionSane(py))
+          continue;
         ParticleMaskJob job{k->cellW, k->cellH, k->cellX[p], k->cellY[p], (int32_t)px, (int32_t)py,
                             WeatherStencil.bits, stencilW, stencilH, WeatherStencil.pitch, sheet.work,
                             sheet.mask, sheet.width, sheet.height, p};

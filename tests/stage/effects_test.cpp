@@ -172,7 +172,8 @@ TEST_P(EffectsTest, SixteenInstancesDraw) {
   ASSERT_TRUE(CreateEffect(1, Effects, "plain", 4));
   const uint32_t now = 10000;
   // Instance i shows frame i % 10 (started i % 10 tenths of its second ago), at (45 i, 30 + 20 (i / 8)).
-  for (int i = 0; i < 15; i++) StartEffectInstance(i, Effects, 1000, 0, 45 * i, 30 + 20 * (i / 8), 1, now - 100 * (i % 10));
+  for (int i = 0; i < 15; i++)
+    StartEffectInstance(i, Effects, 1000, 0, 45 * i, 30 + 20 * (i / 8), 1, now - 100 * (i % 10));
   StartEffectInstance(15, Effects, 1000, 1, 700, 300, 0, now);
   RectLTRB window{0, 460, 800, 600};
   EXPECT_EQ(DrawEffects(Effects, &window, now), 0);
@@ -353,7 +354,6 @@ TEST_P(EffectsTest, Opcodes) {
   UpdateFrame(16, 0, 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, EffectsTest, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kTestFormats[i.param].name); });
+INSTANTIATE_TEST_SUITE_P(Depths, EffectsTest, ::testing::Range(0, 4), DepthName);
 
 }  // namespace

@@ -155,7 +155,6 @@ TEST_P(OverlayTest, OpcodesFrameAndReload) {
   EXPECT_EQ(SlotSurface(kSlotOverlayImage), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, OverlayTest, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kTestFormats[i.param].name); });
+INSTANTIATE_TEST_SUITE_P(Depths, OverlayTest, ::testing::Range(0, 4), DepthName);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/lzss.h"
+#include "tests/display/pixeltest.h"
 #include "tools/lib/wipwrite.h"
 
 // A 24-bit frame of one colour, placed at (x, y).
@@ -29,8 +30,7 @@ WipFrameData MaskFrameOf(uint32_t w, uint32_t h, F at) {
   f.pixels.resize((size_t)w * h);
   for (uint32_t y = 0; y < h; y++)
     for (uint32_t x = 0; x < w; x++) f.pixels[(size_t)y * w + x] = (unsigned char)at(x, y);
-  f.palette.resize(1024);
-  for (int i = 0; i < 256; i++) f.palette[i * 4] = f.palette[i * 4 + 1] = f.palette[i * 4 + 2] = (unsigned char)i;
+  f.palette = GreyWipPalette();
   return f;
 }
 
@@ -85,3 +85,6 @@ inline std::vector<unsigned char> StencilBits(uint32_t width, uint32_t height, u
     for (uint32_t x = l; x < r; x++) bits[(size_t)y * pitch + x / 8] |= (unsigned char)(0x80 >> (x % 8));
   return bits;
 }
+
+// Names the test of each display format by the format (a parameter indexing kTestFormats).
+inline std::string DepthName(const ::testing::TestParamInfo<int>& i) { return kTestFormats[i.param].name; }

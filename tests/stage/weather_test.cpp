@@ -354,7 +354,6 @@ TEST_P(WeatherTest, OpcodesAndTheFrameUpdate) {
   EXPECT_EQ(GetPixel(SlotSurface(7), 307, 107), Colour(kDark));  // the scene itself is untouched
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, WeatherTest, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kTestFormats[i.param].name); });
+INSTANTIATE_TEST_SUITE_P(Depths, WeatherTest, ::testing::Range(0, 4), DepthName);
 
 }  // namespace

@@ -261,3 +261,9 @@ int ReadWipFrameAsPicture(const char* path, uint32_t frame, int asIndices, PngPi
   out->palette.clear();
   return 1;
 }
+
+std::vector<unsigned char> GreyWipPalette() {
+  std::vector<unsigned char> p(1024, 0);
+  for (int i = 0; i < 256; i++) p[i * 4] = p[i * 4 + 1] = p[i * 4 + 2] = (unsigned char)i;
+  return p;
+}

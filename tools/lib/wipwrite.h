@@ -18,6 +18,9 @@ struct WipFrameData {
   std::vector<unsigned char> palette;
 };
 
+// The palette of a mask frame: entry i is the grey level i (1024 bytes).
+std::vector<unsigned char> GreyWipPalette();
+
 // Builds a whole WIP file (header, records, palettes, LZSS streams) with the engine's writer and encoder.
 // 0 with `error` set for a depth other than 8 or 24, no frames or too many, or a frame whose buffers do not
 // match its size.

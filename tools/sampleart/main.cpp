@@ -61,8 +61,7 @@ struct Canvas {
     f.width = w, f.height = h;
     f.pixels.resize((size_t)w * h);
     for (size_t i = 0; i < f.pixels.size(); i++) f.pixels[i] = (unsigned char)std::lround(alpha[i] * 255);
-    f.palette.resize(1024);
-    for (int i = 0; i < 256; i++) f.palette[i * 4] = f.palette[i * 4 + 1] = f.palette[i * 4 + 2] = (unsigned char)i;
+    f.palette = GreyWipPalette();
     return f;
   }
 };
