@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "display/lzss.h"
 #include "tests/display/pixeltest.h"
 #include "tools/lib/wipwrite.h"
 
@@ -53,26 +52,11 @@ inline std::vector<unsigned char> MaskWip(uint32_t w, uint32_t h, uint8_t value)
   return WipOf(8, {MaskFrame(w, h, value)});
 }
 
-// The LZSS stream of `bytes`, end marker included.
-inline std::vector<unsigned char> Packed(const std::vector<unsigned char>& bytes) {
-  FILE* f = tmpfile();
-  EXPECT_NE(f, nullptr);
-  uint32_t n = LzssEncode(bytes.data(), f, (uint32_t)bytes.size());
-  std::vector<unsigned char> out(n);
-  rewind(f);
-  EXPECT_EQ(fread(out.data(), 1, n, f), n);
-  fclose(f);
-  return out;
-}
-
-// A ".fil" stencil: the header's width and height as given, then `bits` packed (rows of (width + 7) / 8
-// bytes, the most significant bit leftmost).
+// A ".fil" stencil: the header's width and height as given, then `bits` packed.
 inline std::vector<unsigned char> FilFile(uint32_t width, uint32_t height, const std::vector<unsigned char>& bits) {
-  std::vector<unsigned char> stream = Packed(bits), out(12);
-  uint32_t v[3] = {width, height, (uint32_t)stream.size()};
-  for (int i = 0; i < 3; i++)
-    for (int b = 0; b < 4; b++) out[i * 4 + b] = (unsigned char)(v[i] >> (8 * b));
-  out.insert(out.end(), stream.begin(), stream.end());
+  std::vector<unsigned char> out;
+  std::string error;
+  EXPECT_TRUE(BuildFilFile(width, height, bits, &out, &error)) << error;
   return out;
 }
 
