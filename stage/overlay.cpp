@@ -16,18 +16,24 @@ OverlayMaskBlock OverlayMask;
 
 static const char kOverlayArchive[] = "CHIP.ARC";
 
-static void DropOverlay() {
+// The picture and its mask go; the record says nothing is shown.
+static void ReleaseOverlayPicture() {
   ReleaseSlot(kSlotOverlayImage);
   free(OverlayMask.raw);
   memset(&OverlayMask, 0, sizeof OverlayMask);
   OverlayImage.visible = 0;
+}
+
+// No overlay any more, and no glide left to resume with the next one.
+static void DropOverlay() {
+  ReleaseOverlayPicture();
   OverlayImage.moving = 0;
 }
 
 int LoadOverlayImage(int32_t x, int32_t y, const char* name) {
-  // The old overlay goes first, whatever happens next: a failed load leaves none, never one drawn from a
-  // freed mask.
-  DropOverlay();
+  // The old picture goes first, whatever happens next: a failed load leaves none, never one drawn from a
+  // freed mask. A glide under way goes on with the new picture.
+  ReleaseOverlayPicture();
   memset(OverlayImage.name, 0, sizeof OverlayImage.name);
   size_t len = name ? strlen(name) : 0;
   if (len == 0 || len >= sizeof OverlayImage.name) return 0;

@@ -34,11 +34,12 @@ extern OverlayImageRecord OverlayImage;
 extern OverlayMaskBlock OverlayMask;
 
 // Loads frame 1 of "<name>.wip" into slot 1017 and "<name>.msk" (of the same size) as its mask, at (x, y),
-// replacing the overlay shown. 1 when shown; 0 when a file is missing or bad or the name does not fit its
-// field, and then no overlay is left (no surface, no mask, not visible).
+// replacing the overlay shown (a glide under way goes on with it). 1 when shown; 0 when a file is missing or
+// bad or the name does not fit its field, and then no overlay is left (no surface, no mask, not visible, no
+// glide).
 int LoadOverlayImage(int32_t x, int32_t y, const char* name);
 
-// Releases slot 1017 and the mask and hides the overlay; nothing when none is shown.
+// Releases slot 1017 and the mask, hides the overlay and ends its glide; nothing when none is shown.
 void FreeOverlayImage();
 
 // Starts a glide from the current position to (toX, toY) over `ms` from `now`.

@@ -89,6 +89,8 @@ TEST_P(OverlayTest, GlideStartMiddleEndWrapAndPause) {
   MoveOverlayImage(200, 0, 1000, 10000);
   DrawOverlayImage(10250);
   Position(87, 19);  // 50 + trunc(150 x 0.25), 25 + trunc(-25 x 0.25)
+  ASSERT_TRUE(LoadOverlayImage(87, 19, "card"));  // another picture glides on
+  EXPECT_EQ(OverlayImage.moving, 1u);
   ShiftAnimationClocks(2000);
   EXPECT_EQ(OverlayImage.startTime, 12000u);
   DrawOverlayImage(12500);
