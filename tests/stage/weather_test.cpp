@@ -5,6 +5,8 @@
 
 #include "app/framedraw.h"
 #include "platform/random.h"
+#include "stage/effects.h"
+#include "stage/overlay.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "stage/weather.h"
@@ -352,6 +354,37 @@ TEST_P(WeatherTest, OpcodesAndTheFrameUpdate) {
   UpdateFrame(16, 0, 2000);
   EXPECT_EQ(At(307, 107), white);
   EXPECT_EQ(GetPixel(SlotSurface(7), 307, 107), Colour(kDark));  // the scene itself is untouched
+}
+
+TEST_P(WeatherTest, FrameOrderWeatherThenEffectsThenTheOverlay) {
+  // A flake, an effect frame and the overlay picture over the same pixels: each later one covers the former.
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "effect.arc").c_str(),
+                               {{"blue.wip", SolidWip(40, 40, 0, 0, 255)}, {"blue.msk", MaskWip(40, 40, 255)}},
+                               &error))
+      << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(),
+                               {{"snow.wip", SolidWip(112, 42, 255, 255, 255)}, {"snow.msk", MaskWip(112, 42, 255)},
+                                {"rain.wip", SolidWip(4, 88, 255, 255, 255)}, {"rain.msk", MaskWip(4, 88, 255)},
+                                {"red.wip", SolidWip(10, 10, 255, 0, 0)}, {"red.msk", MaskWip(10, 10, 255)}},
+                               &error))
+      << error;
+  CreateEffectManager();
+  ASSERT_TRUE(CreateEffect(0, Effects, "blue", 2));
+  StartEffectInstance(0, Effects, 1000, 0, 290, 90, 1, 1000);
+  ASSERT_TRUE(LoadOverlayImage(305, 105, "red"));
+  TransitionState.shown = 7;
+  FillSurface(SlotSurface(7), kDark);
+  SetWeather(1, 0);
+  for (auto& t : WeatherEffectState.lastSpawn) t = 1000;
+  Particle(0, 300, 4);   // 300..313 x 100..113
+  Particle(1, 500, 3);   // alone at 500
+  UpdateFrame(16, 0, 1000);
+  EXPECT_EQ(At(507, 107), Colour(kWhite));
+  EXPECT_EQ(At(301, 101), GetPixel(SlotSurface(926), 0, 0));             // the effect over the flake
+  EXPECT_EQ(At(307, 107), GetPixel(SlotSurface(kSlotOverlayImage), 0, 0));  // the overlay over both
+  ReleaseEffectManager();
+  ResetOverlayImage();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, WeatherTest, ::testing::Range(0, 4), DepthName);
