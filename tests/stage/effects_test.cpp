@@ -348,6 +348,10 @@ TEST_P(EffectsTest, Opcodes) {
     EXPECT_EQ(CloseMessagePending(), 1) << c;
   }
   EXPECT_EQ(Effects->slots[1], nullptr);  // the failed load deleted the slot
+  // An aborted called script takes its effects with it.
+  ASSERT_TRUE(CreateEffect(2, Effects, "plain", 0));
+  AbortCalledScript();
+  EXPECT_EQ(Effects->slots[2], nullptr);
   // Without a manager the opcodes do nothing.
   ReleaseEffectManager();
   EXPECT_TRUE(run("EFFECT_LOAD 0, 0, \"absent\"\nEFFECT_START 0, 0, 0, 0, 0, 100\nEFFECT_STOP 0\nEFFECT_FREE 0"));
