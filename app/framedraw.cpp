@@ -13,8 +13,11 @@
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "sound/sound.h"
+#include "stage/effects.h"
+#include "stage/overlay.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "stage/weather.h"
 
 FrameClocksRecord FrameClocks;
 
@@ -28,10 +31,6 @@ static void DrawGameScreens() {}
 static int DrawMovieOverStage() { return 0; }
 // Movies in mode 3: blended over slot 0.
 static void BlendMovieOverFrame() {}
-// Weather particles.
-static void UpdateWeatherEffect(uint32_t steps) { (void)steps; }
-// Effect animations over the stage (with the redraw requests of what overlaps them).
-static void DrawEffects(uint32_t now) { (void)now; }
 // Quake, waves, flash and colour overlay.
 static void StepScreenEffects(uint32_t steps) { (void)steps; }
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
@@ -48,8 +47,7 @@ static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransit
     if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
   }
 }
-// The overlay picture and the yes/no dialog.
-static void DrawOverlayImage(uint32_t now) { (void)now; }
+// The yes/no dialog.
 static void DrawYesNoDialog(uint32_t steps) { (void)steps; }
 // The confirmed action of the yes/no dialog, run before the script.
 static void RunConfirmedAction() {}
@@ -60,6 +58,20 @@ static int AutoAdvanceBlocked() { return GameScreenOpen(); }
 static void ReleaseHeldDirections(uint32_t now) { (void)now; }
 
 // ---------------------------------------------------------------------------------------------------------
+
+// Effect animations over the stage. When one overlaps the message window's area while a message waits or
+// choices are up, those are asked to draw themselves again over it (the yes/no dialog, the message's
+// recomposition and the face icon join with their screens).
+static void DrawEffectLayer(uint32_t now) {
+  if (!Effects) return;
+  int32_t x, y;
+  GetMessageWindowPos(&x, &y);
+  RectLTRB window{x, y, x + 800, y + 140};
+  if (DrawEffects(Effects, &window, now) && (MessageState.messageWaiting || ChoiceBlock.active)) {
+    if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
+    MessageState.textRedraw = 1;
+  }
+}
 
 uint32_t FrameTickSteps(uint32_t dt) {
   uint32_t steps = dt / 16;
@@ -150,8 +162,8 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
     }
     // 4. The movie blend and the stage's overlays.
     BlendMovieOverFrame();
-    UpdateWeatherEffect(steps);
-    DrawEffects(now);
+    UpdateWeatherEffect(steps, now);
+    DrawEffectLayer(now);
     StepScreenEffects(steps);
     // 5. The message layer.
     DrawMessageLayer(steps, now, redrawOverTransition);
@@ -200,10 +212,12 @@ void UpdateTimers(uint32_t now) {
 
 void ShiftAnimationClocks(uint32_t ms) {
   if (ScriptTimer.armed && !ScriptTimer.elapsed) ScriptTimer.end += ms;
-  // Every part of every visible layer's animation, the zoom, the picture layer's moves and the overlay
-  // picture shift with their own subsystems.
+  // Every part of every visible layer's animation, the zoom and the picture layer's moves shift with their
+  // own subsystems.
   if (StageScroll.on) StageScroll.start += ms;
   if (PictureLayer.panOn) PictureLayer.panStartTime += ms;
   if (PictureLayer.moveOn) PictureLayer.moveStartTime += ms;
+  ShiftOverlayClock(ms);
   if (TransitionState.active) TransitionState.start += ms;
+  ShiftEffectTimes(Effects, ms);
 }

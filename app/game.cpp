@@ -1,11 +1,15 @@
 // Game initialisation and release, with the steps whose subsystems exist.
 #include "app/game.h"
 
+#include <cstdio>
+#include <ctime>
+
 #include "app/fonts.h"
 #include "app/pointer.h"
 #include "app/settings.h"
 #include "display/slots.h"
 #include "platform/files.h"
+#include "platform/random.h"
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/script.h"
@@ -13,7 +17,10 @@
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
+#include "stage/effects.h"
+#include "stage/overlay.h"
 #include "stage/stage.h"
+#include "stage/weather.h"
 
 // The surfaces that live for the whole run, in the order they are made: the frame being composed, the
 // message window's three, the two scenes, the face icon's two, the choice window's two, the background
@@ -47,6 +54,9 @@ static void ResetGameState() {
   MsgRecomposeRequest = 0;
   ResetMessageReveal();
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
+  ResetWeather();
+  ResetOverlayImage();
+  SeedGameRandom((uint64_t)time(nullptr));
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -60,16 +70,20 @@ int InitGame() {
     FreeCursorPictures();
     return 0;
   }
+  // The weather's sheets. A game without them plays without weather.
+  if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
   ResetGameState();
   // The window base is built at the first message, also when it comes before any scene was composed.
   MessageState.textRedraw = 1;
   LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
+    FreeWeatherSheets();
     ReleaseMsgWindow();
     FreeCursorPictures();
     return 0;
   }
+  CreateEffectManager();  // without memory for it the game plays without effect animations
   BuildFontList();
   s_gameReady = 1;
   return 1;
@@ -80,8 +94,12 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  ReleaseEffectManager();
   FreeCursorPictures();
   ReleaseMsgWindow();  // the face icon, the window's masks and text layer
   ResetStage();        // the layers' masks
+  ResetWeather();      // the stencil
+  FreeWeatherSheets();
+  ResetOverlayImage();
   ReleaseScript();  // last: the script buffer
 }

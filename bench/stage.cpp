@@ -3,7 +3,6 @@
 // copy to the back buffer; against one full-frame pixman OVER composite in the same run. The last lines print
 // the ratio of the times (the fastest repetition of each, and the median of an interleaved run).
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "app/framedraw.h"
 #include "bench/benchutil.h"
+#include "bench/pixmanref.h"
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
@@ -28,8 +28,6 @@ namespace {
 
 const int32_t W = 800, H = 600;
 PlatformSurface* backBuffer;
-std::vector<uint32_t> pmDstBits, pmSrcBits;
-pixman_image_t *pmDst, *pmSrc;
 uint32_t clock;
 
 void FillRandom(PlatformSurface* s, std::mt19937& rng) {
@@ -73,26 +71,15 @@ void SetupStage() {
   StageLayer[0].scrollStart = StageLayer[0].src;
   StageScroll.on = 1;
   StageScroll.start = 0;
-
-  pmDstBits.resize((size_t)W * H);
-  pmSrcBits.resize((size_t)W * H);
-  for (auto& v : pmDstBits) v = rng();
-  for (auto& v : pmSrcBits) v = rng();
-  pmDst = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, pmDstBits.data(), W * 4);
-  pmSrc = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, pmSrcBits.data(), W * 4);
+  SetupPixmanOver(rng);
 }
 
 void FramePass() {
   clock += 16;
   UpdateFrame(16, 0, clock);
 }
-void PixmanOver() { pixman_image_composite32(PIXMAN_OP_OVER, pmSrc, nullptr, pmDst, 0, 0, 0, 0, 0, 0, W, H); }
-
 void BM_FramePass(benchmark::State& st) {
   for (auto _ : st) FramePass();
-}
-void BM_PixmanOver(benchmark::State& st) {
-  for (auto _ : st) PixmanOver();
 }
 
 
@@ -101,10 +88,10 @@ void BM_PixmanOver(benchmark::State& st) {
 int main(int argc, char** argv) {
   SetupStage();
   benchmark::RegisterBenchmark("stage/frame_pass", BM_FramePass);
-  benchmark::RegisterBenchmark("pixman/over_full_frame", BM_PixmanOver);
+  RegisterPixmanOver();
   std::map<std::string, double> fastest = RunBenchmarksKeepingFastest(argc, argv);
   // Interleaved call by call, so that both sides meet the same load on a shared machine.
-  auto [ours, theirs] = InterleavedMedians(FramePass, PixmanOver);
+  auto [ours, theirs] = InterleavedMedians(FramePass, PixmanOverFrame);
   printf("\n");
   printf("ratio frame pass (background + 3 masked characters) against pixman OVER, fastest: %.2f (target <= 4)\n",
          fastest["stage/frame_pass"] / fastest["pixman/over_full_frame"]);

@@ -218,7 +218,19 @@ int LoadWipFrame(const char* archive, const char* name, WipFrameRecord* record, 
   return ok;
 }
 
-int LoadLzssFile(const char* archive, const char* name, unsigned char* out, size_t capacity) {
+int ReadLzssFileSize(const char* archive, const char* name, uint32_t* width, uint32_t* height) {
+  WipSource src;
+  if (!WipOpen(archive, name, &src)) return 0;
+  unsigned char header[8];
+  int ok = ReadAt(&src, 0, header, sizeof header);
+  WipClose(&src);
+  if (!ok) return 0;
+  *width = ReadU32(header);
+  *height = ReadU32(header + 4);
+  return 1;
+}
+
+int LoadLzssFile(const char* archive, const char* name, unsigned char* out, size_t capacity, size_t* produced) {
   WipSource src;
   if (!WipOpen(archive, name, &src)) return 0;
   unsigned char header[12];
@@ -234,9 +246,10 @@ int LoadLzssFile(const char* archive, const char* name, unsigned char* out, size
   }
   WipClose(&src);
   if (!ok) return 0;
-  size_t produced = 0;
-  if (LzssDecode(packed.data(), packed.size(), out, capacity, &produced) != LZSS_DECODE_OK) return 0;
-  memset(out + produced, 0, capacity - produced);
+  size_t decoded = 0;
+  if (LzssDecode(packed.data(), packed.size(), out, capacity, &decoded) != LZSS_DECODE_OK) return 0;
+  memset(out + decoded, 0, capacity - decoded);
+  if (produced) *produced = decoded;
   return 1;
 }
 

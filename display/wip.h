@@ -65,8 +65,12 @@ int LoadWipFrame(const char* archive, const char* name, WipFrameRecord* record, 
 
 // Decodes a stencil file (u32 width, u32 height, u32 packed size, then the stream) into `out` (`capacity`
 // bytes). The stream must end with its marker within the capacity; bytes of the buffer past the decoded
-// ones are set to 0. 1/0.
-int LoadLzssFile(const char* archive, const char* name, unsigned char* out, size_t capacity);
+// ones are set to 0, and their number before that goes to `*produced` when it is given. 1/0.
+int LoadLzssFile(const char* archive, const char* name, unsigned char* out, size_t capacity,
+                 size_t* produced = nullptr);
+
+// Reads the width and height at the start of a stencil file. 1/0; the outputs are written only on success.
+int ReadLzssFileSize(const char* archive, const char* name, uint32_t* width, uint32_t* height);
 
 // Writes the magic, frame count, depth and frame records at the start of `out` (32 bytes for one frame),
 // leaving the stream after them. Writes no palette or pixels. 1, or 0 when a write failed.

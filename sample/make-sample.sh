@@ -36,6 +36,10 @@ done
 # --- Pictures: everything sampleart paints (pictures, masks, animations, ...) goes into CHIP.ARC. ---
 mkdir -p "$work/chip"
 "$build/tools/sampleart" "$work/chip"
+# Effect animations: what sampleart paints under effect/ goes into effect.arc instead.
+rm -f "$game/effect.arc"
+"$build/tools/arcpack" create "$game/effect.arc" "$work"/chip/effect/* >/dev/null
+rm -r "$work/chip/effect"
 rm -f "$game/CHIP.ARC"
 "$build/tools/arcpack" create "$game/CHIP.ARC" "$work"/chip/* >/dev/null
 # --- End of the pictures. ---

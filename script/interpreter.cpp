@@ -18,9 +18,12 @@
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
 #include "sound/scriptsound.h"
+#include "stage/effects.h"
+#include "stage/overlay.h"
 #include "stage/stage.h"
 #include "stage/stageops.h"
 #include "stage/transition.h"
+#include "stage/weather.h"
 
 ScriptTimerRecord ScriptTimer;
 uint8_t PreviousOpcode;
@@ -55,9 +58,14 @@ void SetScriptInstructionLimit(uint32_t limit) { s_run.instructionLimit = limit;
 
 int ScriptHalted() { return s_run.halted && s_run.haltedLoad == ScriptLoadGeneration(); }
 
-void ReportScriptFileError(const char* name) {
+// The script error box naming a file that cannot be opened (text 15).
+static void ShowFileErrorBox(const char* name) {
   ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), GetResourceString(RES_CANNOT_OPEN_FILE),
                  name);
+}
+
+void ReportScriptFileError(const char* name) {
+  ShowFileErrorBox(name);
   PostCloseMessage();
   s_run.halted = 1;
   s_run.haltedLoad = ScriptLoadGeneration();
@@ -425,7 +433,7 @@ static int OpSkipTest(const ScriptInstruction& ins, const ScriptRunContext&) {
 static void ReportMissingSound(const char* name) {
   char file[SCRIPT_BGM_LIMIT + 8];
   ScriptSoundFileName(name, file, (int)sizeof file);
-  ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), GetResourceString(RES_CANNOT_OPEN_FILE), file);
+  ShowFileErrorBox(file);
 }
 
 static int OpBgmPlay(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -703,6 +711,87 @@ static int OpPictureRect(const ScriptInstruction& ins, const ScriptRunContext&) 
   return STEP_GO_ON;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Weather, the overlay picture and effect animations. An overlay or stencil that cannot be loaded shows the
+// box and play goes on; an effect that cannot be loaded stops the script. Effect slots and instances outside
+// the manager's records are refused as malformed scripts; without a manager the effect opcodes do nothing.
+
+// The box for "<name><ext>", after which play goes on.
+static void ReportMissingPicture(const char* name, const char* ext) {
+  char file[kStageFileNameSize];
+  snprintf(file, sizeof file, "%s%s", name, ext);
+  ShowFileErrorBox(file);
+}
+
+static int OpWeather(const ScriptInstruction& ins, const ScriptRunContext&) {
+  SetWeather(ins.arg[0], ins.arg[1]);
+  return STEP_GO_ON;
+}
+
+static int OpFilLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!LoadFilMask("CHIP.ARC", ins.text[0])) ReportMissingPicture(ins.text[0], ".fil");
+  return STEP_GO_ON;
+}
+
+static int OpFilFree(const ScriptInstruction&, const ScriptRunContext&) {
+  FreeFilMask();
+  return STEP_GO_ON;
+}
+
+static int OpOverlayLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  int32_t x = ins.arg[1], y = ins.arg[2];
+  if (!ResolveCoordinate(&x, ins.arg[0], 1, ins) || !ResolveCoordinate(&y, ins.arg[0], 2, ins)) return STEP_FATAL;
+  if (!LoadOverlayImage(x, y, ins.text[3])) ReportMissingPicture(ins.text[3], ".wip");
+  return STEP_GO_ON;
+}
+
+static int OpOverlayFree(const ScriptInstruction&, const ScriptRunContext&) {
+  FreeOverlayImage();
+  return STEP_GO_ON;
+}
+
+static int OpOverlayMove(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
+  MoveOverlayImage(ins.arg[0], ins.arg[1], (uint32_t)ins.arg[2], ctx.now);
+  return STEP_GO_ON;
+}
+
+static int EffectSlotOk(int32_t s) { return s >= 0 && s < kEffectSlots; }
+static int EffectInstanceOk(int32_t i) { return i >= 0 && i < kEffectInstances; }
+
+static int OpEffectLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!Effects) return STEP_GO_ON;
+  if (!EffectSlotOk(ins.arg[0])) return RefuseScript("effect slot outside 0..2", ins.start);
+  if (!CreateEffect(ins.arg[0], Effects, ins.text[2], (uint32_t)(uint8_t)ins.arg[1])) {
+    DeleteEffect(ins.arg[0], Effects);
+    ReportScriptFileError(ins.text[2]);
+    return STEP_FATAL;
+  }
+  return STEP_GO_ON;
+}
+
+static int OpEffectFree(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!Effects) return STEP_GO_ON;
+  if (!EffectSlotOk(ins.arg[0])) return RefuseScript("effect slot outside 0..2", ins.start);
+  DeleteEffect(ins.arg[0], Effects);
+  return STEP_GO_ON;
+}
+
+static int OpEffectStart(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
+  if (!Effects) return STEP_GO_ON;
+  if (!EffectSlotOk(ins.arg[0])) return RefuseScript("effect slot outside 0..2", ins.start);
+  if (!EffectInstanceOk(ins.arg[1])) return RefuseScript("effect instance outside 0..15", ins.start);
+  StartEffectInstance(ins.arg[1], Effects, (uint32_t)ins.arg[5], ins.arg[0], ins.arg[3], ins.arg[4], ins.arg[2] != 0,
+                      ctx.now);
+  return STEP_GO_ON;
+}
+
+static int OpEffectStop(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!Effects) return STEP_GO_ON;
+  if (!EffectInstanceOk(ins.arg[0])) return RefuseScript("effect instance outside 0..15", ins.start);
+  StopEffectInstance(ins.arg[0], Effects);
+  return STEP_GO_ON;
+}
+
 // An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
 // and it yields as the table says.
 static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -750,19 +839,19 @@ static const struct {
     {0x4b, OpScrollSet},  // SCROLL_SET
     {0x4c, OpScrollStart},  // SCROLL_START
     {0x4d, nullptr},  // QUAKE: QuakeState (yields once in skip modes; with a count above 0 it waits)
-    {0x4e, nullptr},  // WEATHER: WeatherEffectState
+    {0x4e, OpWeather},  // WEATHER: WeatherEffectState
     {0x4f, nullptr},  // ANIM_PART_HIDE
     {0x50, nullptr},  // REGION_LOAD: RegionMap
     {0x51, nullptr},  // REGION_READ
     {0x52, nullptr},  // REGION_CLEAR
-    {0x53, nullptr},  // OVERLAY_LOAD: OverlayImage
+    {0x53, OpOverlayLoad},  // OVERLAY_LOAD: OverlayImage
     {0x54, nullptr},  // RULE_LOAD: RuleImage
     {0x55, nullptr},  // RULE_FREE
-    {0x56, nullptr},  // OVERLAY_FREE
-    {0x57, nullptr},  // OVERLAY_MOVE
+    {0x56, OpOverlayFree},  // OVERLAY_FREE
+    {0x57, OpOverlayMove},  // OVERLAY_MOVE
     {0x58, nullptr},  // ANIM_IMAGE_POS
-    {0x59, nullptr},  // FIL_LOAD: the weather stencil
-    {0x60, nullptr},  // FIL_FREE
+    {0x59, OpFilLoad},  // FIL_LOAD: the weather stencil
+    {0x60, OpFilFree},  // FIL_FREE
     {0x61, nullptr},  // MOVIE
     {0x62, nullptr},  // QUAKE_STOP
     {0x63, OpLayerBlend},  // LAYER_BLEND
@@ -797,10 +886,10 @@ static const struct {
     {0x8d, nullptr},  // MAIL_SHOW
     {0x8e, nullptr},  // AUTOSAVE: AutosaveRequest
     {0xb1, nullptr},  // ZOOM_CENTRE
-    {0xb2, nullptr},  // EFFECT_LOAD
-    {0xb3, nullptr},  // EFFECT_FREE
-    {0xb4, nullptr},  // EFFECT_START
-    {0xb5, nullptr},  // EFFECT_STOP
+    {0xb2, OpEffectLoad},  // EFFECT_LOAD: EffectManager
+    {0xb3, OpEffectFree},  // EFFECT_FREE
+    {0xb4, OpEffectStart},  // EFFECT_START
+    {0xb5, OpEffectStop},  // EFFECT_STOP
     {0xb6, OpAppend},  // APPEND: MessageState, backlog, read-text flags
     {0xe0, OpChapterTitle},  // CHAPTER_TITLE: ChapterTitle
     {0xe1, nullptr},  // OPEN_WEB_PAGE

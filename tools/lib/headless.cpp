@@ -1,5 +1,12 @@
 #include "tools/lib/headless.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/settings.h"
 #include "display/pixelformat.h"
 #include "platform/surface.h"
 
@@ -15,4 +22,16 @@ int SetHeadlessDisplayFormat(uint32_t depth, uint32_t r, uint32_t g, uint32_t b,
   DisplayCpuFlags.sseUsable = vector ? 1u : 0u;
   InitMmxColorMasks();
   return 1;
+}
+
+const char* HeadlessGameFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    char tmpl[] = "/tmp/brc-game-XXXXXX";
+    if (!mkdtemp(tmpl)) abort();
+    folder = tmpl;
+    snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", folder.c_str());
+    Settings.InstallType = 2;
+  }
+  return folder.c_str();
 }

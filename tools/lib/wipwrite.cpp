@@ -261,3 +261,32 @@ int ReadWipFrameAsPicture(const char* path, uint32_t frame, int asIndices, PngPi
   out->palette.clear();
   return 1;
 }
+
+std::vector<unsigned char> GreyWipPalette() {
+  std::vector<unsigned char> p(1024, 0);
+  for (int i = 0; i < 256; i++) p[i * 4] = p[i * 4 + 1] = p[i * 4 + 2] = (unsigned char)i;
+  return p;
+}
+
+int BuildFilFile(uint32_t width, uint32_t height, const std::vector<unsigned char>& bits,
+                 std::vector<unsigned char>* out, std::string* error) {
+  FILE* tmp = tmpfile();
+  if (!tmp) {
+    *error = "cannot make a temporary file";
+    return 0;
+  }
+  uint32_t packed = LzssEncode(bits.data(), tmp, (uint32_t)bits.size());
+  std::vector<unsigned char> stream(packed);
+  int ok = packed != 0 && fseek(tmp, 0, SEEK_SET) == 0 && fread(stream.data(), 1, packed, tmp) == packed;
+  fclose(tmp);
+  if (!ok) {
+    *error = "cannot write the stream";
+    return 0;
+  }
+  out->assign(12, 0);
+  const uint32_t header[3] = {width, height, packed};
+  for (int i = 0; i < 3; i++)
+    for (int b = 0; b < 4; b++) (*out)[i * 4 + b] = (unsigned char)(header[i] >> (8 * b));
+  out->insert(out->end(), stream.begin(), stream.end());
+  return 1;
+}

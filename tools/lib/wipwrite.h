@@ -18,11 +18,20 @@ struct WipFrameData {
   std::vector<unsigned char> palette;
 };
 
+// The palette of a mask frame: entry i is the grey level i (1024 bytes).
+std::vector<unsigned char> GreyWipPalette();
+
 // Builds a whole WIP file (header, records, palettes, LZSS streams) with the engine's writer and encoder.
 // 0 with `error` set for a depth other than 8 or 24, no frames or too many, or a frame whose buffers do not
 // match its size.
 int BuildWipFile(uint16_t depth, const std::vector<WipFrameData>& frames, std::vector<unsigned char>* out,
                  std::string* error);
+
+// A ".fil" stencil: u32 width and height as given, u32 packed size, then `bits` (rows of (width + 7) / 8
+// bytes, the most significant bit leftmost; any length, so that tests can make wrong ones) as one LZSS
+// stream. 0 with `error` when the stream cannot be made.
+int BuildFilFile(uint32_t width, uint32_t height, const std::vector<unsigned char>& bits,
+                 std::vector<unsigned char>* out, std::string* error);
 
 // BuildWipFile, then writes the bytes to `path`.
 int WriteWipFile(const char* path, uint16_t depth, const std::vector<WipFrameData>& frames, std::string* error);

@@ -1,10 +1,15 @@
 // sampleart: paints the sample game's stage pictures procedurally and writes them as WIP files.
 //   sampleart OUTDIR
 // Writes OUTDIR/bgfield.wip (1200 x 600: a sky, a sun and rolling hills, wide enough to scroll), and two
-// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each); the interface
-// pictures (tools/lib/uiart.h): the message window skin, the click-wait icon and the face "face01"; and, over
-// the plain cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one
-// 32 x 32 cell: an arrow whose point is the cell's top-left corner).
+// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each). For the weather:
+// the particle sheets snow.wip/.msk (112 x 42) and rain.wip/.msk (4 x 88), and bgfield.fil, a stencil that
+// keeps the snow behind the sun. The overlay picture sign.wip/.msk (220 x 64). The interface pictures
+// (tools/lib/uiart.h): the message window skin, the click-wait icon and the face "face01"; and, over the plain
+// cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
+// is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
+// 96 x 96), which belongs in "effect.arc".
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -65,8 +70,7 @@ struct Canvas {
     f.width = w, f.height = h;
     f.pixels.resize((size_t)w * h);
     for (size_t i = 0; i < f.pixels.size(); i++) f.pixels[i] = (unsigned char)std::lround(alpha[i] * 255);
-    f.palette.resize(1024);
-    for (int i = 0; i < 256; i++) f.palette[i * 4] = f.palette[i * 4 + 1] = f.palette[i * 4 + 2] = (unsigned char)i;
+    f.palette = GreyWipPalette();
     return f;
   }
 };
@@ -150,13 +154,96 @@ Canvas Cursor() {
   return c;
 }
 
-int Write(const std::string& path, uint16_t depth, const WipFrameData& frame) {
+// The weather's particle sheet: white flakes, soft-edged, nearest plane the largest. Snow cells of 14 x 14 at
+// (14, 0), (28, 0), (42, 0); big-snow cells of 28 x 28 at (0, 14), (28, 14), (56, 14).
+Canvas SnowSheet() {
+  Canvas c(112, 42);
+  const double small[3] = {5.5, 4.0, 2.5}, big[3] = {11.5, 8.5, 5.5};
+  for (int p = 0; p < 3; p++) {
+    double cx = 14 * (p + 1) + 7, cy = 7, r = small[p];
+    c.Paint({255, 255, 255}, [=](double x, double y) { return Cover(Circle(x, y, cx, cy, r) / 1.5); });
+    double bx = 28 * p + 14, by = 28, br = big[p];
+    c.Paint({255, 255, 255}, [=](double x, double y) { return Cover(Circle(x, y, bx, by, br) / 3.0); });
+  }
+  return c;
+}
+
+// Rain: streaks of one pixel in columns 0, 1, 2, fading in from the top; the nearer, the brighter.
+Canvas RainSheet() {
+  Canvas c(4, 88);
+  for (int p = 0; p < 3; p++)
+    c.Paint({200, 215, 235}, [=](double x, double y) { return x > p && x < p + 1 ? (y / 88) * (0.8 - 0.2 * p) : 0.0; });
+  return c;
+}
+
+// The overlay picture: a pale panel with a border, a snowflake emblem and three lines standing for text.
+Canvas Sign() {
+  Canvas c(220, 64);
+  c.Paint({40, 60, 110}, [](double x, double y) { return Cover(RoundRect(x, y, 0, 0, 220, 64, 14)); });
+  c.Paint({235, 240, 250}, [](double x, double y) { return Cover(RoundRect(x, y, 4, 4, 216, 60, 10)); });
+  for (int k = 0; k < 3; k++) {
+    double a = k * M_PI / 3, dx = std::cos(a), dy = std::sin(a);
+    c.Paint({70, 120, 200}, [=](double x, double y) {
+      double u = (x - 32) * dx + (y - 32) * dy, v = -(x - 32) * dy + (y - 32) * dx;
+      return std::fabs(u) < 20 ? Cover(std::fabs(v) - 1.5) : 0.0;
+    });
+  }
+  for (int k = 0; k < 3; k++)
+    c.Paint({90, 100, 130},
+            [=](double x, double y) { return Cover(RoundRect(x, y, 64, 16 + 12 * k, 200 - 30 * k, 22 + 12 * k, 3)); });
+  return c;
+}
+
+// One frame of the sparkle: a four-pointed star that grows and turns, with a ring that widens and fades.
+Canvas Sparkle(int k, int n) {
+  Canvas c(96, 96);
+  double t = (k + 0.5) / n, fade = t < 0.5 ? 1.0 : 2 * (1 - t), turn = t * M_PI / 2, len = 12 + 30 * t;
+  c.Paint({255, 220, 120}, [=](double x, double y) {
+    double r = std::hypot(x - 48, y - 48);
+    return fade * 0.6 * Cover(std::fabs(r - 40 * t) - 2);
+  });
+  for (int arm = 0; arm < 2; arm++) {
+    double a = turn + arm * M_PI / 2, dx = std::cos(a), dy = std::sin(a);
+    c.Paint({255, 250, 210}, [=](double x, double y) {
+      double u = (x - 48) * dx + (y - 48) * dy, v = -(x - 48) * dy + (y - 48) * dx;
+      double half = 4 * (1 - std::fabs(u) / len);
+      return half <= 0 ? 0.0 : fade * Cover(std::fabs(v) - half);
+    });
+  }
+  c.Paint({255, 255, 255}, [=](double x, double y) { return fade * Cover(Circle(x, y, 48, 48, 5)); });
+  return c;
+}
+
+// The stencil of the background: its bits set over the sun's disc, so that snow passes behind the sun.
+std::vector<unsigned char> SunStencil() {
+  const uint32_t w = 1200, h = 600, pitch = (w + 7) / 8;
+  std::vector<unsigned char> bits((size_t)pitch * h, 0);
+  for (uint32_t y = 0; y < h; y++)
+    for (uint32_t x = 0; x < w; x++)
+      if (Circle(x + 0.5, y + 0.5, 880, 200, 58) < 0)
+        bits[(size_t)y * pitch + x / 8] |= (unsigned char)(0x80 >> (x % 8));
+  return bits;
+}
+
+int WriteFrames(const std::string& path, uint16_t depth, const std::vector<WipFrameData>& frames) {
   std::string error;
-  if (!WriteWipFile(path.c_str(), depth, {frame}, &error)) {
+  if (!WriteWipFile(path.c_str(), depth, frames, &error)) {
     fprintf(stderr, "sampleart: %s: %s\n", path.c_str(), error.c_str());
     return 0;
   }
   return 1;
+}
+
+int WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  int ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && fclose(f) != 0) ok = 0;
+  if (!ok) fprintf(stderr, "sampleart: %s: cannot write\n", path.c_str());
+  return ok;
+}
+
+int Write(const std::string& path, uint16_t depth, const WipFrameData& frame) {
+  return WriteFrames(path, depth, {frame});
 }
 
 }  // namespace
@@ -173,19 +260,31 @@ int main(int argc, char** argv) {
   int ok = Write(out + "/bgfield.wip", 24, bg.Picture()) && Write(out + "/chara.wip", 24, a.Picture()) &&
            Write(out + "/chara.msk", 8, a.Mask()) && Write(out + "/charb.wip", 24, b.Picture()) &&
            Write(out + "/charb.msk", 8, b.Mask());
-  std::vector<ArcInputFile> ui;
+  // The weather, the overlay picture and the effect animation.
+  Canvas snow = SnowSheet(), rain = RainSheet(), sign = Sign();
+  ok = ok && Write(out + "/snow.wip", 24, snow.Picture()) && Write(out + "/snow.msk", 8, snow.Mask()) &&
+       Write(out + "/rain.wip", 24, rain.Picture()) && Write(out + "/rain.msk", 8, rain.Mask()) &&
+       Write(out + "/sign.wip", 24, sign.Picture()) && Write(out + "/sign.msk", 8, sign.Mask());
+  std::vector<unsigned char> fil;
   std::string error;
+  ok = ok && BuildFilFile(1200, 600, SunStencil(), &fil, &error) && WriteBytes(out + "/bgfield.fil", fil);
+  std::vector<WipFrameData> sparkle, sparkleMask;
+  const int frames = 8;
+  for (int k = 0; k < frames; k++) {
+    Canvas c = Sparkle(k, frames);
+    sparkle.push_back(c.Picture());
+    sparkleMask.push_back(c.Mask());
+  }
+  std::string effects = out + "/effect";
+  mkdir(effects.c_str(), 0755);
+  ok = ok && WriteFrames(effects + "/sparkle.wip", 24, sparkle) &&
+       WriteFrames(effects + "/sparkle.msk", 8, sparkleMask);
+  std::vector<ArcInputFile> ui;
   if (ok && !BuildInterfaceArt(&ui, &error)) {
     fprintf(stderr, "sampleart: %s\n", error.c_str());
     ok = 0;
   }
-  for (const ArcInputFile& f : ui) {
-    std::string path = out + "/" + f.name;
-    FILE* file = ok ? fopen(path.c_str(), "wb") : nullptr;
-    if (!file || fwrite(f.data.data(), 1, f.data.size(), file) != f.data.size()) ok = 0;
-    if (file && fclose(file) != 0) ok = 0;
-    if (!ok) fprintf(stderr, "sampleart: %s: cannot write\n", path.c_str());
-  }
+  for (const ArcInputFile& f : ui) ok = ok && WriteBytes(out + "/" + f.name, f.data);
   Canvas cursor = Cursor();
   ok = ok && Write(out + "/cursor.wip", 24, cursor.Picture()) && Write(out + "/cursor.msk", 8, cursor.Mask());
   return ok ? 0 : 1;

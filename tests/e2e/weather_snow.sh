@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Snow over a dark scene: the window shows white flakes where the background is dark, and they fall (two
+# shots differ), at 32 and at 16 bits.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+make_sample
+art=$TMP/art
+mkdir -p "$art"
+"$BUILD/tools/sampleart" "$art" || fail "sampleart"
+convert -size 800x600 xc:'rgb(16,16,24)' "$art/dark.png" || fail "ImageMagick"
+"$BUILD/tools/wipconv" towip "$art/DARK.wip" "$art/dark.png" >/dev/null || fail "wipconv"
+rm -f "$GAME/CHIP.ARC"
+"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/DARK.wip" "$art/snow.wip" "$art/snow.msk" "$art/rain.wip" \
+  "$art/rain.msk" >/dev/null || fail "arcpack"
+cat >"$art/START.txt" <<'SCR'
+  BG_LOAD 0, 0, 0, 0, "dark"
+  TRANSITION 0, 0
+  WEATHER 1, 1               ; snow, the shorter spawn intervals
+loop:
+  WAIT
+  GOTO loop
+SCR
+"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
+rm -f "$GAME/RIO.ARC"
+"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+
+start_xvfb
+
+# bright WINDOW SHOT: the number of the window's pixels whose grey level is above 60 %.
+bright() {
+  import -window "$1" "$2" 2>/dev/null || return 1
+  convert "$2" -colorspace gray -threshold 60% -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+}
+# snowing WINDOW: at least 20 bright pixels, and still fewer than a tenth of the frame.
+snowing() {
+  local n
+  n=$(bright "$1" "$TMP/shot.png") || return 1
+  [ -n "$n" ] && [ "$n" -ge 20 ] && [ "$n" -lt 48000 ]
+}
+
+for depth in 32 16; do
+  (cd "$GAME" && BRIARCHORUS_DEPTH=$depth exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
+  pid=$!
+  PIDS+=("$pid")
+  wait_for 15 window_of "$pid" || fail "$depth: the window did not appear: $(cat "$TMP/run$depth.out")"
+  win=$(window_of "$pid")
+  wait_for 10 snowing "$win" || fail "$depth: no snow: $(bright "$win" "$TMP/last.png") bright pixels"
+  # The flakes fall: a later shot differs.
+  import -window "$win" "$TMP/a.png" 2>/dev/null || fail "$depth: import"
+  sleep 0.5
+  import -window "$win" "$TMP/b.png" 2>/dev/null || fail "$depth: import"
+  diff=$(compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${diff%.*}" -gt 20 ] 2>/dev/null || fail "$depth: the snow does not move ($diff pixels differ)"
+  kill "$pid"
+  wait_exit "$pid" 10 || fail "$depth: the program did not end on SIGTERM"
+done
+echo "weather snow: ok"
