@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/opcodes.h"
 #include "script/records.h"
+#include "stage/animation.h"
 
 ScriptPositionRecord ScriptPosition;
 ScriptCallStackRecord ScriptCallStack;
@@ -124,6 +125,7 @@ void AbortCalledScript() {
   // the layers' scroll flag and the transition's active flag are cleared, and the animation parts' wait
   // flags; the sound's part: the script's effect channels 0..2 and the voice channel are destroyed.
   ScriptTimer.wait = 0;
+  ClearAnimationWaits();  // no animation part holds the caller
   if (ScriptCallStack.depth > 0 && !ReturnFromScript()) {
     const ScriptCallFrame& frame = ScriptCallStack.frames[ScriptCallStack.depth];
     char name[SCRIPT_NAME_FIELD];

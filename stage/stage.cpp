@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "script/variables.h"
+#include "stage/special.h"
 #include "stage/transition.h"
 
 StageLayerRecord StageLayer[kStageLayerCount];
@@ -31,6 +32,9 @@ void FreeStageLayerMask(int layer) {
 
 void ResetStage() {
   for (int i = 0; i < kStageLayerCount; i++) FreeStageLayerMask(i);
+  ResetAnimations();
+  FreeRuleImage();
+  memset(RuleAlphaMap, 0, sizeof RuleAlphaMap);
   memset(StageLayer, 0, sizeof StageLayer);
   for (auto& l : StageLayer) l.zoom = 1.0;
   memset(&PictureLayer, 0, sizeof PictureLayer);

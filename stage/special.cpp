@@ -1,0 +1,284 @@
+// The special transition kernels, the wave distortion and the rule image.
+#include "stage/special.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display/blend.h"
+#include "display/blitlist.h"
+#include "display/loaders.h"
+#include "display/wip.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/surface.h"
+
+RuleImageRecord RuleImage;
+
+// The rule picture: the heap block and its bytes aligned to 8. Lifetime: from LoadRuleImage to the next
+// load or FreeRuleImage.
+static struct {
+  void* raw;
+  uint8_t* bytes;
+} s_rule;
+
+const uint8_t* RuleImageBytes() { return RuleImage.loaded ? s_rule.bytes : nullptr; }
+
+void FreeRuleImage() {
+  free(s_rule.raw);
+  s_rule.raw = nullptr;
+  s_rule.bytes = nullptr;
+  memset(&RuleImage, 0, sizeof RuleImage);
+}
+
+int LoadRuleImage(const char* name) {
+  if (!name || strlen(name) >= sizeof RuleImage.name || !PlatformIsPlainName(name)) return 0;
+  char file[sizeof RuleImage.name + 4];
+  snprintf(file, sizeof file, "%s.msk", name);
+  WipFrameRecord rec;
+  uint32_t depth;
+  // The kernels index the rule bytes as 800 x 600: any other size is refused like a missing picture.
+  if (!ReadWipFrameInfo("CHIP.ARC", file, 1, &rec, &depth) || depth != 8 || rec.width != kRuleImageWidth ||
+      rec.height != kRuleImageHeight)
+    return 0;
+  void* raw = nullptr;
+  unsigned char* bytes = nullptr;
+  if (!LoadMaskImage("CHIP.ARC", file, 1, &raw, &bytes)) return 0;
+  FreeRuleImage();
+  s_rule.raw = raw;
+  s_rule.bytes = bytes;
+  RuleImage.loaded = 1;
+  memcpy(RuleImage.name, name, strlen(name));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Surface access
+
+static PlatformSurface* Surface(SlotId slot) { return slot >= 0 ? SlotSurface(slot) : nullptr; }
+
+static PlatformRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return PlatformRect{l, t, r, b}; }
+
+// Locked pixels of up to three surfaces, each distinct surface locked once, released together.
+struct LockSet {
+  PlatformSurface* s[3] = {};
+  unsigned char* px[3] = {};
+  int32_t pitch[3] = {};
+  int owner[3] = {};  // this entry took the lock
+  int n = 0;
+  // Locks `surface` (in call order) unless an earlier entry holds it; 0 when it cannot be locked.
+  int Add(PlatformSurface* surface) {
+    if (!surface) return 0;
+    for (int i = 0; i < n; i++)
+      if (s[i] == surface) {
+        s[n] = surface, px[n] = px[i], pitch[n] = pitch[i], owner[n] = 0, n++;
+        return 1;
+      }
+    if (!PlatformLockSurface(surface, &px[n], &pitch[n])) return 0;
+    s[n] = surface, owner[n] = 1, n++;
+    return 1;
+  }
+  ~LockSet() {
+    for (int i = n - 1; i >= 0; i--)
+      if (owner[i]) PlatformUnlockSurface(s[i]);
+  }
+};
+
+// The zoom's source rectangle on a W x H picture for zoom distance d (0 = whole picture, 32 = empty).
+static PlatformRect ZoomRect(int32_t w, int32_t h, int32_t d) {
+  int32_t left = (w >> 6) * d;
+  int32_t top = (int32_t)((double)(uint32_t)h * 0.015625 * (double)d);
+  return Rect(left, top, w - left, h - top);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Kernels made of copies and blends
+
+int DrawTransZoomFade(SlotId dst, SlotId newScene, SlotId oldScene, SlotId work, int32_t step) {
+  PlatformSurface *d = Surface(dst), *n = Surface(newScene), *w = Surface(work);
+  if (!d || !n || !w || !Surface(oldScene)) return 0;
+  int32_t z = 32 - (step < 0 ? 0 : step > 32 ? 32 : step);
+  PlatformRect src = ZoomRect(d->width, d->height, z);
+  PlatformRect whole = Rect(0, 0, d->width, d->height);
+  if (!PlatformBlt(w, &whole, n, &src, 0)) return 0;  // at z = 32 the rectangle is empty
+  BlendSurfaces(work, work, oldScene, 0, 0, 0, 0, 0, 0, 800, 600, (uint32_t)(8 * z), nullptr, 0);
+  BlendSurfaces(dst, dst, work, 0, 0, 0, 0, 0, 0, 800, 600, (uint32_t)(256 - 8 * z), nullptr, 0);
+  return 1;
+}
+
+int DrawTransLineNoise(int32_t step, SlotId dst, SlotId newScene, SlotId oldScene) {
+  PlatformSurface* d = Surface(dst);
+  if (!d || !Surface(newScene) || !Surface(oldScene)) return 0;
+  int32_t s = step > 255 ? 255 : step;
+  if (s <= 0) return 1;
+  int32_t amp = s < 128 ? s : 256 - s;
+  SlotId from = s < 128 ? oldScene : newScene;
+  int32_t w = d->width, h = d->height;
+  std::vector<BlitCommand> list((size_t)h + 1);
+  std::vector<RectLTRB> rects((size_t)h * 2);
+  for (int32_t y = 0; y < h; y++) {
+    int32_t off = GameRandom() % amp - amp / 2;
+    rects[2 * y] = RectLTRB{0, y, w, y + 1};
+    rects[2 * y + 1] = RectLTRB{off, y, off + w, y + 1};
+    list[y] = BlitCommand{dst, from, &rects[2 * y], &rects[2 * y + 1], 0};
+  }
+  list[h].destination = kSlotListEnd;
+  RunBltFastList(list.data());
+  return 1;
+}
+
+int DrawTransZoomRuleBlend(SlotId dst, SlotId a, SlotId b, SlotId work, int32_t step, const uint8_t* rule, int mode) {
+  if (!rule) return 0;
+  PlatformSurface *d = Surface(dst), *pa = Surface(a), *w = Surface(work);
+  if (!d || !pa || !w || !Surface(b)) return 0;
+  // The rule bytes weight the destination (the blend's second source): it must have their layout.
+  if (d->width != kRuleImageWidth || d->height != kRuleImageHeight) return 0;
+  int32_t z = step < 0 ? 0 : step > 32 ? 32 : step;
+  if (mode == 0) z = 32 - z;
+  PlatformRect src = ZoomRect(d->width, d->height, z);
+  PlatformRect whole = Rect(0, 0, d->width, d->height);
+  if (!PlatformBlt(w, &whole, pa, &src, 0)) return 0;
+  BlendSurfaces(work, work, b, 0, 0, 0, 0, 0, 0, 800, 600, (uint32_t)(8 * z), nullptr, 0);
+  BlendSurfaces(dst, work, dst, 0, 0, 0, 0, 0, 0, 800, 600, 0, rule, kBlendMask);
+  return 1;
+}
+
+int DrawTransPushHorizontal(int32_t s, SlotId dst, SlotId a, SlotId b) {
+  PlatformSurface *d = Surface(dst), *pa = Surface(a), *pb = Surface(b);
+  if (!d || !pa || !pb) return 0;
+  int32_t w = d->width, h = d->height;
+  if (s < 0) s = 0;
+  if (s < w) {
+    PlatformRect r = Rect(s, 0, w, h);
+    if (!PlatformBltFast(d, 0, 0, pb, &r, 0)) return 0;
+  }
+  if (s != 0) {
+    if (s > w) s = w;
+    PlatformRect r = Rect(0, 0, s, h);
+    if (!PlatformBltFast(d, w - s, 0, pa, &r, 0)) return 0;
+  }
+  return 1;
+}
+
+int DrawTransPushVertical(int32_t s, SlotId dst, SlotId a, SlotId b) {
+  PlatformSurface *d = Surface(dst), *pa = Surface(a), *pb = Surface(b);
+  if (!d || !pa || !pb) return 0;
+  int32_t w = d->width, h = d->height;
+  if (s < 0) s = 0;
+  if (s < h) {
+    PlatformRect r = Rect(0, s, w, h);
+    if (!PlatformBltFast(d, 0, 0, pb, &r, 0)) return 0;
+  }
+  if (s != 0) {
+    if (s > h) s = h;
+    PlatformRect r = Rect(0, 0, w, s);
+    if (!PlatformBltFast(d, 0, h - s, pa, &r, 0)) return 0;
+  }
+  return 1;
+}
+
+int DrawWaveDistort(SlotId dst, SlotId src, int direction, int32_t amplitude, int32_t phase) {
+  PlatformSurface *d = Surface(dst), *s = Surface(src);
+  if (!d || !s) return 0;
+  int32_t w = d->width, h = d->height;
+  if (direction == 0) {
+    double k = 6.283185307179586 / (double)h;
+    for (int32_t y = 0; y < h; y++) {
+      int32_t off = (int32_t)(std::sin(((double)phase + (double)y) * k) * (double)amplitude) % w;
+      PlatformRect from = Rect(off > 0 ? off : 0, y, w + off < w ? w + off : w, y + 1);
+      PlatformRect to = Rect(0, y, w, y + 1);
+      PlatformBlt(d, &to, s, &from, 0);
+    }
+  } else {
+    double k = 6.283185307179586 / (double)w;
+    for (int32_t x = 0; x < w; x++) {
+      int32_t off = (int32_t)(std::sin(((double)phase + (double)x) * k) * (double)amplitude) % h;
+      PlatformRect from = Rect(x, off > 0 ? off : 0, x + 1, h + off < h ? h + off : h);
+      PlatformRect to = Rect(x, 0, x + 1, h);
+      PlatformBlt(d, &to, s, &from, 0);
+    }
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Per-pixel kernels: one body per operation, instantiated for pixels of 2, 3 and 4 bytes.
+
+template <int B>
+static void ThresholdRows(unsigned char* d, int32_t dp, const unsigned char* n, int32_t np, const unsigned char* o,
+                          int32_t op, const uint8_t* rule, int32_t w, int32_t h, int32_t threshold, int mode) {
+  for (int32_t y = 0; y < h; y++) {
+    const uint8_t* r = rule + (size_t)y * kRuleImageWidth;
+    unsigned char* drow = d + (size_t)y * dp;
+    const unsigned char* nrow = n + (size_t)y * np;
+    const unsigned char* orow = o + (size_t)y * op;
+    for (int32_t x = 0; x < w; x++) {
+      int takeNew = mode == 0 ? r[x] < threshold : r[x] > threshold;
+      memcpy(drow + (size_t)x * B, (takeNew ? nrow : orow) + (size_t)x * B, B);
+    }
+  }
+}
+
+int DrawTransRuleThreshold(const uint8_t* rule, SlotId dst, SlotId newScene, SlotId oldScene, int32_t threshold,
+                           int mode) {
+  if (!rule) return 0;
+  PlatformSurface *n = Surface(newScene), *o = Surface(oldScene), *d = Surface(dst);
+  if (!n || !o || !d || n->depth != d->depth || o->depth != d->depth) return 0;
+  LockSet locks;
+  if (!locks.Add(n) || !locks.Add(o) || !locks.Add(d)) return 0;
+  // The rule bytes cover 800 x 600; pixels beyond them or beyond either picture are left as they are.
+  int32_t w = std::min({d->width, n->width, o->width, (int32_t)kRuleImageWidth});
+  int32_t h = std::min({d->height, n->height, o->height, (int32_t)kRuleImageHeight});
+  switch (PlatformBytesPerPixel(d->depth)) {
+    case 2: ThresholdRows<2>(locks.px[2], locks.pitch[2], locks.px[0], locks.pitch[0], locks.px[1], locks.pitch[1], rule, w, h, threshold, mode); break;
+    case 3: ThresholdRows<3>(locks.px[2], locks.pitch[2], locks.px[0], locks.pitch[0], locks.px[1], locks.pitch[1], rule, w, h, threshold, mode); break;
+    case 4: ThresholdRows<4>(locks.px[2], locks.pitch[2], locks.px[0], locks.pitch[0], locks.px[1], locks.pitch[1], rule, w, h, threshold, mode); break;
+    default: break;
+  }
+  return 1;
+}
+
+template <int B>
+static void RotateRows(unsigned char* d, int32_t dp, int32_t dw, int32_t dh, const unsigned char* s, int32_t sp,
+                       int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t c, int32_t sn, int wrap) {
+  static const unsigned char kBlack[4] = {0, 0, 0, 0};
+  for (int32_t y = 0; y < h; y++) {
+    int32_t dy = y - dh / 2;
+    int32_t dx = -(dw / 2);
+    int32_t u = dx * c - dy * sn;  // x numerator, advancing by c per pixel
+    int32_t v = dx * sn + dy * c;  // y numerator, advancing by sn per pixel
+    unsigned char* row = d + (size_t)y * dp;
+    for (int32_t x = 0; x < w; x++, u += c, v += sn) {
+      int32_t sx = (u >> 10) + sw / 2, sy = (v >> 10) + sh / 2;
+      if (wrap) {
+        if (sx < 0) sx += sw;
+        if (sx >= sw) sx -= sw;
+        if (sy < 0) sy += sh;
+        if (sy >= sh) sy -= sh;
+      }
+      const unsigned char* p =
+          sx >= 0 && sx < sw && sy >= 0 && sy < sh ? s + (size_t)sy * sp + (size_t)sx * B : kBlack;
+      memcpy(row + (size_t)x * B, p, B);
+    }
+  }
+}
+
+int RotateSurface(SlotId dst, SlotId src, int32_t angle, int wrap) {
+  PlatformSurface *s = Surface(src), *d = Surface(dst);
+  if (!s || !d || s == d || s->depth != d->depth) return 0;
+  double theta = (double)angle * 0.017453292519943295;
+  int32_t c = (int32_t)(std::cos(theta) * 1024.0), sn = (int32_t)(std::sin(theta) * 1024.0);
+  LockSet locks;
+  if (!locks.Add(s) || !locks.Add(d)) return 0;
+  // Over the source's size, as far as the destination reaches.
+  int32_t w = std::min(s->width, d->width), h = std::min(s->height, d->height);
+  switch (PlatformBytesPerPixel(d->depth)) {
+    case 2: RotateRows<2>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
+    case 3: RotateRows<3>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
+    case 4: RotateRows<4>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
+    default: break;
+  }
+  return 1;
+}
