@@ -145,39 +145,27 @@ int DrawTransZoomRuleBlend(SlotId dst, SlotId a, SlotId b, SlotId work, int32_t 
   return 1;
 }
 
-int DrawTransPushHorizontal(int32_t s, SlotId dst, SlotId a, SlotId b) {
+// The push along one axis: `length` is the width (horizontal) or the height (vertical) of the destination.
+static int Push(int32_t s, SlotId dst, SlotId a, SlotId b, int vertical) {
   PlatformSurface *d = Surface(dst), *pa = Surface(a), *pb = Surface(b);
   if (!d || !pa || !pb) return 0;
-  int32_t w = d->width, h = d->height;
+  int32_t w = d->width, h = d->height, length = vertical ? h : w;
   if (s < 0) s = 0;
-  if (s < w) {
-    PlatformRect r = Rect(s, 0, w, h);
+  if (s < length) {
+    PlatformRect r = vertical ? Rect(0, s, w, h) : Rect(s, 0, w, h);
     if (!PlatformBltFast(d, 0, 0, pb, &r, 0)) return 0;
   }
   if (s != 0) {
-    if (s > w) s = w;
-    PlatformRect r = Rect(0, 0, s, h);
-    if (!PlatformBltFast(d, w - s, 0, pa, &r, 0)) return 0;
+    if (s > length) s = length;
+    PlatformRect r = vertical ? Rect(0, 0, w, s) : Rect(0, 0, s, h);
+    if (!PlatformBltFast(d, vertical ? 0 : w - s, vertical ? h - s : 0, pa, &r, 0)) return 0;
   }
   return 1;
 }
 
-int DrawTransPushVertical(int32_t s, SlotId dst, SlotId a, SlotId b) {
-  PlatformSurface *d = Surface(dst), *pa = Surface(a), *pb = Surface(b);
-  if (!d || !pa || !pb) return 0;
-  int32_t w = d->width, h = d->height;
-  if (s < 0) s = 0;
-  if (s < h) {
-    PlatformRect r = Rect(0, s, w, h);
-    if (!PlatformBltFast(d, 0, 0, pb, &r, 0)) return 0;
-  }
-  if (s != 0) {
-    if (s > h) s = h;
-    PlatformRect r = Rect(0, 0, w, s);
-    if (!PlatformBltFast(d, 0, h - s, pa, &r, 0)) return 0;
-  }
-  return 1;
-}
+int DrawTransPushHorizontal(int32_t s, SlotId dst, SlotId a, SlotId b) { return Push(s, dst, a, b, 0); }
+
+int DrawTransPushVertical(int32_t s, SlotId dst, SlotId a, SlotId b) { return Push(s, dst, a, b, 1); }
 
 int DrawWaveDistort(SlotId dst, SlotId src, int direction, int32_t amplitude, int32_t phase) {
   PlatformSurface *d = Surface(dst), *s = Surface(src);

@@ -29,18 +29,13 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 
 start_xvfb
 
 for depth in 32 16; do
-  (cd "$GAME" && BRIARCHORUS_DEPTH=$depth exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
-  pid=$!
-  PIDS+=("$pid")
-  wait_for 15 window_of "$pid" || fail "$depth: the window did not appear: $(cat "$TMP/run$depth.out")"
-  win=$(window_of "$pid")
+  start_game "$depth"
+  pid=$PID win=$WIN
   # Before: the background on show, the character not yet there.
   wait_for 5 near "$win" 100 100 48 96 160 || fail "$depth: background left: $(pixel "$win" 100 100)"
   near "$win" 600 500 192 128 48 || fail "$depth: background right: $(pixel "$win" 600 500)"

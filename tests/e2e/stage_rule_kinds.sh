@@ -34,9 +34,7 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 
 start_xvfb
 
@@ -44,11 +42,8 @@ start_xvfb
 halfway() { near "$1" 40 300 40 60 200 && near "$1" 760 300 200 40 40; }
 
 for depth in 32 16; do
-  (cd "$GAME" && BRIARCHORUS_DEPTH=$depth exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
-  pid=$!
-  PIDS+=("$pid")
-  wait_for 15 window_of "$pid" || fail "$depth: the window did not appear: $(cat "$TMP/run$depth.out")"
-  win=$(window_of "$pid")
+  start_game "$depth"
+  pid=$PID win=$WIN
   # Before the rule cut: the old scene everywhere.
   wait_for 5 near "$win" 760 300 200 40 40 || fail "$depth: old scene: $(pixel "$win" 760 300)"
   near "$win" 40 300 200 40 40 || fail "$depth: old scene, left: $(pixel "$win" 40 300)"

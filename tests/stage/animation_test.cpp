@@ -13,7 +13,7 @@
 #include "stage/transition.h"
 #include "tests/display/pixeltest.h"
 #include "tests/script/fixture.h"
-#include "tests/stage/pictures.h"
+#include "tests/stage/stagescript.h"
 #include "tools/lib/anmwrite.h"
 
 namespace {
@@ -221,52 +221,23 @@ std::vector<unsigned char> EyesWip(int n) {
   return out;
 }
 
-uint32_t g_clock;  // the multimedia clock ANIM_PART_START reads
-uint32_t Clock() { return g_clock; }
-
-struct AnimationOpTest : ScriptFolder {
-  void SetUp() override {
-    ScriptFolder::SetUp();
-    PlatformSetTimeSource(Clock, nullptr);
-    SetUpDisplay(kTestFormats[3], 0);
-    ResetStage();
-    ASSERT_TRUE(CreateStageSurfaces());
+struct AnimationOpTest : StageScriptTest {
+  std::vector<ArcInputFile> Pictures() override {
     AnmPartData blink{1, {{0, 100}, {1, 100}, {2, 100}}};
     AnmPartData once{0, {{3, 100}}};
     std::vector<unsigned char> many;
-    std::string error;
     std::vector<WipFrameData> frames(101);
     for (auto& f : frames) f.width = 1, f.height = 1, f.pixels.assign(3, 0);
-    ASSERT_TRUE(BuildWipFile(24, frames, &many, &error)) << error;
-    std::vector<ArcInputFile> files = {
+    std::string error;
+    EXPECT_TRUE(BuildWipFile(24, frames, &many, &error)) << error;
+    return {
         {"BG1.WIP", SolidWip(800, 600, 0, 255, 0)}, {"EYES.WIP", EyesWip(4)},     {"EYES.MSK", MaskWip(40, 60, 255)},
         {"EYES.ANM", Anm("eyes", {blink, once})},   {"FEW.ANM", Anm("eyes", {AnmPartData{0, {{4, 10}}}})},
         {"NOPIC.ANM", Anm("nopic", {blink})},       {"MANY.WIP", many},           {"MANY.ANM", Anm("many", {blink})},
         {"SHORT.ANM", std::vector<unsigned char>(kAnmFileSize - 1, 0)},
         {"RULE.MSK", MaskWip(800, 600, 10)},        {"SMALLRUL.MSK", MaskWip(400, 300, 10)},
     };
-    ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), files, &error)) << error;
   }
-  void TearDown() override {
-    ResetStage();
-    TearDownDisplay();
-    ScriptFolder::TearDown();
-  }
-  int Run(const std::string& source, int frames = 60, uint32_t start = 1000, uint32_t step = 20) {
-    ReleaseScript();
-    ClearScriptState();
-    TakeCloseMessage();
-    WriteLoose("START", source + "\nVAR 1, 1, 0, 1\nWAIT\nEND");
-    EXPECT_EQ(LoadScript("RIO.ARC", "START"), 1);
-    uint32_t now = start;
-    for (int i = 0; i < frames && ScriptVariables[1] == 0; i++, now += step) {
-      g_clock = now;
-      if (RunScript(0, now) == 0) return 0;
-      UpdateFrame(step, 0, now);
-    }
-    return ScriptVariables[1] == 1;
-  }
-  uint32_t Shown(int32_t x, int32_t y) { return GetPixel(SlotSurface((SlotId)TransitionState.shown), x, y) & 0xFFFFFF; }
 };
 
 TEST_F(AnimationOpTest, ASpriteAnimationIsLoadedDrawnAndFreed) {

@@ -13,7 +13,7 @@
 #include "stage/transition.h"
 #include "tests/display/pixeltest.h"
 #include "tests/script/fixture.h"
-#include "tests/stage/pictures.h"
+#include "tests/stage/stagescript.h"
 
 namespace {
 

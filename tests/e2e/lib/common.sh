@@ -92,3 +92,19 @@ near() {
     [ $((a > b ? a - b : b - a)) -le 8 ] || return 1
   done
 }
+
+# start_game DEPTH: starts the program in $GAME at DEPTH bits; sets PID and WIN once its window shows.
+start_game() {
+  (cd "$GAME" && BRIARCHORUS_DEPTH=$1 exec "$PROG") >"$TMP/run$1.out" 2>&1 &
+  PID=$!
+  PIDS+=("$PID")
+  wait_for 15 window_of "$PID" || fail "$1: the window did not appear: $(cat "$TMP/run$1.out")"
+  WIN=$(window_of "$PID")
+}
+
+# install_start FILE.txt: assembles the script into START.scr and makes it the game's only script.
+install_start() {
+  "$BUILD/tools/scrasm" "$1" "$TMP/START.scr" || fail "scrasm"
+  rm -f "$GAME/RIO.ARC"
+  "$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$TMP/START.scr" >/dev/null || fail "arcpack"
+}
