@@ -167,6 +167,51 @@ int DrawTransPushHorizontal(int32_t s, SlotId dst, SlotId a, SlotId b) { return 
 
 int DrawTransPushVertical(int32_t s, SlotId dst, SlotId a, SlotId b) { return Push(s, dst, a, b, 1); }
 
+// The column wave as the column copies would draw it (each column (x, top, x + 1, bottom) of the source
+// stretched over the destination's height, a column the copy would refuse left as it was), walked row by
+// row so that the surfaces are read and written along their rows.
+template <int B>
+static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s, int32_t sp, int32_t h,
+                           const std::vector<int32_t>& columns, const std::vector<int32_t>& top,
+                           const std::vector<int32_t>& span) {
+  size_t n = columns.size();
+  // Column i reads source row q[i] = top + floor(y * span / h), stepped by a remainder r[i] (span <= h).
+  std::vector<int32_t> q(top), r(n, 0);
+  for (int32_t y = 0; y < h; y++) {
+    unsigned char* row = d + (size_t)y * dp;
+    for (size_t i = 0; i < n; i++) {
+      int32_t x = columns[i];
+      memcpy(row + (size_t)x * B, s + (size_t)q[i] * sp + (size_t)x * B, B);
+    }
+    for (size_t i = 0; i < n; i++) {
+      int32_t next = r[i] + span[i], carry = next >= h;
+      q[i] += carry;
+      r[i] = next - carry * h;
+    }
+  }
+}
+
+static void WaveColumns(PlatformSurface* d, PlatformSurface* s, int32_t amplitude, int32_t phase) {
+  if (d->depth != s->depth) return;
+  int32_t w = d->width, h = d->height;
+  double k = 6.283185307179586 / (double)w;
+  std::vector<int32_t> columns, top, span;
+  for (int32_t x = 0; x < w && x < s->width; x++) {
+    int32_t off = (int32_t)(std::sin(((double)phase + (double)x) * k) * (double)amplitude) % h;
+    int32_t t = off > 0 ? off : 0, b = h + off < h ? h + off : h;
+    if (t >= b || b > s->height) continue;
+    columns.push_back(x), top.push_back(t), span.push_back(b - t);
+  }
+  LockSet locks;
+  if (!locks.Add(s) || !locks.Add(d)) return;
+  switch (PlatformBytesPerPixel(d->depth)) {
+    case 2: WaveColumnRows<2>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], h, columns, top, span); break;
+    case 3: WaveColumnRows<3>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], h, columns, top, span); break;
+    case 4: WaveColumnRows<4>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], h, columns, top, span); break;
+    default: break;
+  }
+}
+
 int DrawWaveDistort(SlotId dst, SlotId src, int direction, int32_t amplitude, int32_t phase) {
   PlatformSurface *d = Surface(dst), *s = Surface(src);
   if (!d || !s) return 0;
@@ -179,7 +224,7 @@ int DrawWaveDistort(SlotId dst, SlotId src, int direction, int32_t amplitude, in
       PlatformRect to = Rect(0, y, w, y + 1);
       PlatformBlt(d, &to, s, &from, 0);
     }
-  } else {
+  } else if (s == d) {
     double k = 6.283185307179586 / (double)w;
     for (int32_t x = 0; x < w; x++) {
       int32_t off = (int32_t)(std::sin(((double)phase + (double)x) * k) * (double)amplitude) % h;
@@ -187,6 +232,8 @@ int DrawWaveDistort(SlotId dst, SlotId src, int direction, int32_t amplitude, in
       PlatformRect to = Rect(x, 0, x + 1, h);
       PlatformBlt(d, &to, s, &from, 0);
     }
+  } else {
+    WaveColumns(d, s, amplitude, phase);
   }
   return 1;
 }
@@ -228,29 +275,41 @@ int DrawTransRuleThreshold(const uint8_t* rule, SlotId dst, SlotId newScene, Slo
   return 1;
 }
 
-template <int B>
+template <int B, int Wrap>
 static void RotateRows(unsigned char* d, int32_t dp, int32_t dw, int32_t dh, const unsigned char* s, int32_t sp,
-                       int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t c, int32_t sn, int wrap) {
+                       int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t c, int32_t sn) {
   static const unsigned char kBlack[4] = {0, 0, 0, 0};
-  for (int32_t y = 0; y < h; y++) {
-    int32_t dy = y - dh / 2;
-    int32_t dx = -(dw / 2);
-    int32_t u = dx * c - dy * sn;  // x numerator, advancing by c per pixel
-    int32_t v = dx * sn + dy * c;  // y numerator, advancing by sn per pixel
-    unsigned char* row = d + (size_t)y * dp;
-    for (int32_t x = 0; x < w; x++, u += c, v += sn) {
-      int32_t sx = (u >> 10) + sw / 2, sy = (v >> 10) + sh / 2;
-      if (wrap) {
-        if (sx < 0) sx += sw;
-        if (sx >= sw) sx -= sw;
-        if (sy < 0) sy += sh;
-        if (sy >= sh) sy -= sh;
+  // In tiles, so that the source pixels a tile reads (a turned square) stay in the cache.
+  const int32_t kTile = 64;
+  for (int32_t ty = 0; ty < h; ty += kTile)
+    for (int32_t tx = 0; tx < w; tx += kTile)
+      for (int32_t y = ty; y < h && y < ty + kTile; y++) {
+        int32_t dy = y - dh / 2, dx = tx - dw / 2;
+        int32_t u = dx * c - dy * sn;  // x numerator, advancing by c per pixel
+        int32_t v = dx * sn + dy * c;  // y numerator, advancing by sn per pixel
+        unsigned char* row = d + (size_t)y * dp;
+        for (int32_t x = tx; x < w && x < tx + kTile; x++, u += c, v += sn) {
+          int32_t sx = (u >> 10) + sw / 2, sy = (v >> 10) + sh / 2;
+          if (Wrap) {
+            if (sx < 0) sx += sw;
+            if (sx >= sw) sx -= sw;
+            if (sy < 0) sy += sh;
+            if (sy >= sh) sy -= sh;
+          }
+          const unsigned char* p =
+              (uint32_t)sx < (uint32_t)sw && (uint32_t)sy < (uint32_t)sh ? s + (size_t)sy * sp + (size_t)sx * B : kBlack;
+          memcpy(row + (size_t)x * B, p, B);
+        }
       }
-      const unsigned char* p =
-          sx >= 0 && sx < sw && sy >= 0 && sy < sh ? s + (size_t)sy * sp + (size_t)sx * B : kBlack;
-      memcpy(row + (size_t)x * B, p, B);
-    }
-  }
+}
+
+template <int B>
+static void RotateRowsAt(unsigned char* d, int32_t dp, int32_t dw, int32_t dh, const unsigned char* s, int32_t sp,
+                         int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t c, int32_t sn, int wrap) {
+  if (wrap)
+    RotateRows<B, 1>(d, dp, dw, dh, s, sp, sw, sh, w, h, c, sn);
+  else
+    RotateRows<B, 0>(d, dp, dw, dh, s, sp, sw, sh, w, h, c, sn);
 }
 
 int RotateSurface(SlotId dst, SlotId src, int32_t angle, int wrap) {
@@ -263,9 +322,9 @@ int RotateSurface(SlotId dst, SlotId src, int32_t angle, int wrap) {
   // Over the source's size, as far as the destination reaches.
   int32_t w = std::min(s->width, d->width), h = std::min(s->height, d->height);
   switch (PlatformBytesPerPixel(d->depth)) {
-    case 2: RotateRows<2>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
-    case 3: RotateRows<3>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
-    case 4: RotateRows<4>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
+    case 2: RotateRowsAt<2>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
+    case 3: RotateRowsAt<3>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
+    case 4: RotateRowsAt<4>(locks.px[1], locks.pitch[1], d->width, d->height, locks.px[0], locks.pitch[0], s->width, s->height, w, h, c, sn, wrap); break;
     default: break;
   }
   return 1;
