@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -275,6 +276,23 @@ int DrawTransRuleThreshold(const uint8_t* rule, SlotId dst, SlotId newScene, Slo
   return 1;
 }
 
+// Floor and ceiling of a / b for b > 0.
+static int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+static int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Narrows [*kb, *ke) to the k where lo <= a0 + step * k < hi (the result may be empty or inverted).
+static void NarrowRange(int64_t a0, int64_t step, int64_t lo, int64_t hi, int64_t* kb, int64_t* ke) {
+  if (step == 0) {
+    if (a0 < lo || a0 >= hi) *ke = *kb;
+  } else if (step > 0) {
+    *kb = std::max(*kb, CeilDiv(lo - a0, step));
+    *ke = std::min(*ke, CeilDiv(hi - a0, step));
+  } else {
+    *kb = std::max(*kb, FloorDiv(a0 - hi, -step) + 1);
+    *ke = std::min(*ke, FloorDiv(a0 - lo, -step) + 1);
+  }
+}
+
 template <int B, int Wrap>
 static void RotateRows(unsigned char* d, int32_t dp, int32_t dw, int32_t dh, const unsigned char* s, int32_t sp,
                        int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t c, int32_t sn) {
@@ -287,18 +305,33 @@ static void RotateRows(unsigned char* d, int32_t dp, int32_t dw, int32_t dh, con
         int32_t dy = y - dh / 2, dx = tx - dw / 2;
         int32_t u = dx * c - dy * sn;  // x numerator, advancing by c per pixel
         int32_t v = dx * sn + dy * c;  // y numerator, advancing by sn per pixel
-        unsigned char* row = d + (size_t)y * dp;
-        for (int32_t x = tx; x < w && x < tx + kTile; x++, u += c, v += sn) {
+        int32_t n = std::min(kTile, w - tx);
+        unsigned char* row = d + (size_t)y * dp + (size_t)tx * B;
+        if (!Wrap) {
+          // The pixels whose source lies inside form one run: black before and after it, no tests within.
+          // sx = (u >> 10) + sw / 2 lies in 0..sw - 1 exactly when -(sw / 2) * 1024 <= u < (sw - sw / 2) * 1024.
+          int64_t kb = 0, ke = n;
+          NarrowRange(u, c, -(int64_t)(sw / 2) * 1024, (int64_t)(sw - sw / 2) * 1024, &kb, &ke);
+          NarrowRange(v, sn, -(int64_t)(sh / 2) * 1024, (int64_t)(sh - sh / 2) * 1024, &kb, &ke);
+          kb = std::clamp<int64_t>(kb, 0, n);
+          ke = std::clamp<int64_t>(ke, kb, n);
+          memset(row, 0, (size_t)kb * B);
+          const unsigned char* base = s + (size_t)(sh / 2) * sp + (size_t)(sw / 2) * B;
+          int32_t uu = u + (int32_t)kb * c, vv = v + (int32_t)kb * sn;
+          for (int64_t k = kb; k < ke; k++, uu += c, vv += sn)
+            memcpy(row + (size_t)k * B, base + (ptrdiff_t)(vv >> 10) * sp + (ptrdiff_t)(uu >> 10) * B, B);
+          memset(row + (size_t)ke * B, 0, (size_t)(n - ke) * B);
+          continue;
+        }
+        for (int32_t k = 0; k < n; k++, u += c, v += sn) {
           int32_t sx = (u >> 10) + sw / 2, sy = (v >> 10) + sh / 2;
-          if (Wrap) {
-            if (sx < 0) sx += sw;
-            if (sx >= sw) sx -= sw;
-            if (sy < 0) sy += sh;
-            if (sy >= sh) sy -= sh;
-          }
+          if (sx < 0) sx += sw;
+          if (sx >= sw) sx -= sw;
+          if (sy < 0) sy += sh;
+          if (sy >= sh) sy -= sh;
           const unsigned char* p =
               (uint32_t)sx < (uint32_t)sw && (uint32_t)sy < (uint32_t)sh ? s + (size_t)sy * sp + (size_t)sx * B : kBlack;
-          memcpy(row + (size_t)x * B, p, B);
+          memcpy(row + (size_t)k * B, p, B);
         }
       }
 }
