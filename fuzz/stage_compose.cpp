@@ -2,20 +2,16 @@
 // work-slot and mask sizes, rectangles and times taken from the input, at every depth: whatever the records
 // hold (a save file's records are such input), nothing may be read or written outside a buffer. The
 // transition is any kind (also outside 0..43), with or without a rule image, over a sequence of steps.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
-#include "app/settings.h"
 #include "stage/special.h"
-#include "tools/lib/arcwrite.h"
 #include "tools/lib/headless.h"
-#include "tools/lib/wipwrite.h"
 #include "script/variables.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
@@ -42,26 +38,14 @@ struct Reader {
 const uint32_t kMasks[4][4] = {
     {16, 0xF800, 0x07E0, 0x001F}, {16, 0x7C00, 0x03E0, 0x001F}, {24, 0xFF0000, 0xFF00, 0xFF}, {32, 0xFF0000, 0xFF00, 0xFF}};
 
-// A game folder whose CHIP.ARC holds the rule image "rule" (800 x 600, bytes x mod 256); made once.
-void MakeRuleFolder() {
-  static int made = 0;
-  if (made) return;
-  made = 1;
-  char tmpl[] = "/tmp/brc-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", tmpl);
-  Settings.InstallType = 2;
-  WipFrameData f;
-  f.width = 800, f.height = 600;
-  f.pixels.resize(800 * 600);
-  for (size_t i = 0; i < f.pixels.size(); i++) f.pixels[i] = (unsigned char)(i % 800);
-  f.palette.resize(1024);
-  std::vector<ArcInputFile> files(1);
-  files[0].name = "RULE.MSK";
-  std::string error;
-  if (!BuildWipFile(8, {f}, &files[0].data, &error) ||
-      !WriteArchiveFile((std::string(tmpl) + "/CHIP.ARC").c_str(), files, &error))
-    abort();
+// A rule image of bytes x mod 256.
+const uint8_t* RuleBytes() {
+  static std::vector<uint8_t> bytes;
+  if (bytes.empty()) {
+    bytes.resize(800 * 600);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (uint8_t)(i % 800);
+  }
+  return bytes.data();
 }
 
 }  // namespace
@@ -107,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ComposeScene();
   UpdateLayerScrolls((uint32_t)r.I32());
   ComposeScene();
-  MakeRuleFolder();
-  if (r.U8() & 1) LoadRuleImage("rule");
+  if (r.U8() & 1) SetRuleImageBytes(RuleBytes(), "rule");
   StartTransition(r.U8() % 50, (uint32_t)r.I32() & 0xFFFF, 0);
   // A sequence of frames: mostly rising times (steps in order, as pushes and trails expect), sometimes any.
   uint32_t now = 0;

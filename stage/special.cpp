@@ -34,8 +34,21 @@ void FreeRuleImage() {
   memset(&RuleImage, 0, sizeof RuleImage);
 }
 
+// Makes `raw` (the heap block) with its `bytes` the rule image named `name` (checked by the callers).
+static void TakeRuleImage(void* raw, uint8_t* bytes, const char* name) {
+  FreeRuleImage();
+  s_rule.raw = raw;
+  s_rule.bytes = bytes;
+  RuleImage.loaded = 1;
+  memcpy(RuleImage.name, name, strlen(name));
+}
+
+static int RuleNameOk(const char* name) {
+  return name && strlen(name) < sizeof RuleImage.name && PlatformIsPlainName(name);
+}
+
 int LoadRuleImage(const char* name) {
-  if (!name || strlen(name) >= sizeof RuleImage.name || !PlatformIsPlainName(name)) return 0;
+  if (!RuleNameOk(name)) return 0;
   char file[sizeof RuleImage.name + 4];
   snprintf(file, sizeof file, "%s.msk", name);
   WipFrameRecord rec;
@@ -47,11 +60,16 @@ int LoadRuleImage(const char* name) {
   void* raw = nullptr;
   unsigned char* bytes = nullptr;
   if (!LoadMaskImage("CHIP.ARC", file, 1, &raw, &bytes)) return 0;
-  FreeRuleImage();
-  s_rule.raw = raw;
-  s_rule.bytes = bytes;
-  RuleImage.loaded = 1;
-  memcpy(RuleImage.name, name, strlen(name));
+  TakeRuleImage(raw, bytes, name);
+  return 1;
+}
+
+int SetRuleImageBytes(const uint8_t* bytes, const char* name) {
+  if (!bytes || !RuleNameOk(name)) return 0;
+  uint8_t* block = (uint8_t*)malloc((size_t)kRuleImageWidth * kRuleImageHeight);
+  if (!block) return 0;
+  memcpy(block, bytes, (size_t)kRuleImageWidth * kRuleImageHeight);
+  TakeRuleImage(block, block, name);
   return 1;
 }
 

@@ -33,6 +33,9 @@ const uint8_t* RuleImageBytes();
 // exactly 800 x 600 (the kernels read it as such); a missing or other picture, or a name that does not fit
 // the record, is refused (0) with the rule image loaded before left as it was.
 int LoadRuleImage(const char* name);
+// Makes a copy of 800 x 600 bytes the rule image named `name` (the loader's second half, for tests and
+// benchmarks that have no CHIP.ARC). 0, keeping the old one, for a bad name or no memory.
+int SetRuleImageBytes(const uint8_t* bytes, const char* name);
 // Frees the rule image and clears the record.
 void FreeRuleImage();
 

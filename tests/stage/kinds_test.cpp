@@ -190,6 +190,14 @@ TEST_F(KindTest, ZoomRulesBlendThroughTheRuleImage) {
     ResetStage();
   }
   EXPECT_EQ(BuildRuleAlphaMap(100), 0);
+  // Rule bytes given directly (tests and benchmarks) take a checked name too.
+  std::vector<uint8_t> ramp(800 * 600, 7);
+  EXPECT_FALSE(SetRuleImageBytes(ramp.data(), "../x"));
+  EXPECT_FALSE(SetRuleImageBytes(ramp.data(), "twelve_chars"));
+  ASSERT_TRUE(SetRuleImageBytes(ramp.data(), "ramp"));
+  ASSERT_TRUE(BuildRuleAlphaMap(100));
+  EXPECT_EQ(RuleAlphaMap[0], 93);
+  EXPECT_EQ(RuleAlphaMap[800 * 600 - 1], 93);
 }
 
 TEST_F(KindTest, PushesSlideTheNewSceneInWithATrail) {
