@@ -8,13 +8,19 @@
 #include <cstring>
 #include <vector>
 
+#include "app/cpu.h"
 #include "display/blend.h"
+#include "display/pixelformat.h"
 #include "display/blitlist.h"
 #include "display/loaders.h"
 #include "display/wip.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/surface.h"
+
+#if BRC_VECTOR_X86
+#include <immintrin.h>
+#endif
 
 RuleImageRecord RuleImage;
 
@@ -354,9 +360,91 @@ static void RotateRows(unsigned char* d, int32_t dp, int32_t dw, int32_t dh, con
       }
 }
 
+#if BRC_VECTOR_X86
+// The AVX2 body of the rotation at 4 bytes a pixel (pitches a multiple of 4): eight destination pixels a
+// step, their source pixels gathered; the plain body defines the result, and this one gives the same bytes.
+__attribute__((target("avx2"))) static void RotateRows32Avx2(unsigned char* d, int32_t dp, int32_t dw, int32_t dh,
+                                                            const unsigned char* s, int32_t sp, int32_t sw,
+                                                            int32_t sh, int32_t w, int32_t h, int32_t c, int32_t sn,
+                                                            int wrap) {
+  const int32_t kTile = 64;
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i cStep = _mm256_set1_epi32(8 * c), sStep = _mm256_set1_epi32(8 * sn);
+  const __m256i pitch = _mm256_set1_epi32(sp / 4);
+  const __m256i vsw = _mm256_set1_epi32(sw), vsh = _mm256_set1_epi32(sh);
+  const __m256i cx = _mm256_set1_epi32(sw / 2), cy = _mm256_set1_epi32(sh / 2);
+  const __m256i zero = _mm256_setzero_si256(), minus1 = _mm256_set1_epi32(-1);
+  for (int32_t ty = 0; ty < h; ty += kTile)
+    for (int32_t tx = 0; tx < w; tx += kTile)
+      for (int32_t y = ty; y < h && y < ty + kTile; y++) {
+        int32_t dy = y - dh / 2, dx = tx - dw / 2;
+        int32_t u = dx * c - dy * sn, v = dx * sn + dy * c;
+        int32_t n = std::min(kTile, w - tx);
+        unsigned char* row = d + (size_t)y * dp + (size_t)tx * 4;
+        int64_t kb = 0, ke = n;
+        if (!wrap) {
+          NarrowRange(u, c, -(int64_t)(sw / 2) * 1024, (int64_t)(sw - sw / 2) * 1024, &kb, &ke);
+          NarrowRange(v, sn, -(int64_t)(sh / 2) * 1024, (int64_t)(sh - sh / 2) * 1024, &kb, &ke);
+          kb = std::clamp<int64_t>(kb, 0, n);
+          ke = std::clamp<int64_t>(ke, kb, n);
+          memset(row, 0, (size_t)kb * 4);
+          memset(row + (size_t)ke * 4, 0, (size_t)(n - ke) * 4);
+        }
+        int32_t k = (int32_t)kb;
+        __m256i vu = _mm256_add_epi32(_mm256_set1_epi32(u + k * c), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(c)));
+        __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v + k * sn), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(sn)));
+        for (; k + 8 <= ke; k += 8, vu = _mm256_add_epi32(vu, cStep), vv = _mm256_add_epi32(vv, sStep)) {
+          __m256i sx = _mm256_add_epi32(_mm256_srai_epi32(vu, 10), cx);
+          __m256i sy = _mm256_add_epi32(_mm256_srai_epi32(vv, 10), cy);
+          __m256i px;
+          if (!wrap) {
+            __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(sy, pitch), sx);
+            px = _mm256_i32gather_epi32((const int*)s, idx, 4);
+          } else {
+            // Once back from each side, then the pixels still outside are black.
+            sx = _mm256_add_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sx), vsw));
+            sx = _mm256_sub_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(sx, _mm256_add_epi32(vsw, minus1)), vsw));
+            sy = _mm256_add_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sy), vsh));
+            sy = _mm256_sub_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(sy, _mm256_add_epi32(vsh, minus1)), vsh));
+            __m256i in = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpgt_epi32(sx, minus1), _mm256_cmpgt_epi32(vsw, sx)),
+                _mm256_and_si256(_mm256_cmpgt_epi32(sy, minus1), _mm256_cmpgt_epi32(vsh, sy)));
+            __m256i idx = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(sy, pitch), sx), in);
+            px = _mm256_mask_i32gather_epi32(zero, (const int*)s, idx, in, 4);
+          }
+          _mm256_storeu_si256((__m256i*)(row + (size_t)k * 4), px);
+        }
+        // The last pixels of the run by the plain rule.
+        int32_t uu = u + k * c, vv2 = v + k * sn;
+        for (; k < ke; k++, uu += c, vv2 += sn) {
+          int32_t sx = (uu >> 10) + sw / 2, sy = (vv2 >> 10) + sh / 2;
+          if (wrap) {
+            if (sx < 0) sx += sw;
+            if (sx >= sw) sx -= sw;
+            if (sy < 0) sy += sh;
+            if (sy >= sh) sy -= sh;
+          }
+          uint32_t p = 0;
+          if ((uint32_t)sx < (uint32_t)sw && (uint32_t)sy < (uint32_t)sh) memcpy(&p, s + (size_t)sy * sp + (size_t)sx * 4, 4);
+          memcpy(row + (size_t)k * 4, &p, 4);
+        }
+      }
+}
+
+static int RotateAvx2Usable() {
+  static int usable = -1;
+  if (usable < 0) usable = CpuHasAvx2();
+  return usable && DisplayCpuFlags.mmxUsable;
+}
+#endif
+
 template <int B>
 static void RotateRowsAt(unsigned char* d, int32_t dp, int32_t dw, int32_t dh, const unsigned char* s, int32_t sp,
                          int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t c, int32_t sn, int wrap) {
+#if BRC_VECTOR_X86
+  if (B == 4 && sp % 4 == 0 && RotateAvx2Usable())
+    return RotateRows32Avx2(d, dp, dw, dh, s, sp, sw, sh, w, h, c, sn, wrap);
+#endif
   if (wrap)
     RotateRows<B, 1>(d, dp, dw, dh, s, sp, sw, sh, w, h, c, sn);
   else

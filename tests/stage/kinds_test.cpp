@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "platform/random.h"
 #include "stage/special.h"
@@ -374,6 +375,33 @@ TEST(SpecialKernels, RotationMapsPixelsAboutTheCentre) {
     ASSERT_TRUE(DrawTransPushVertical(s, 21, 22, 20));
     EXPECT_EQ(GetPixel(SlotSurface(21), 799, 0) & 0xFFFFFF, s == 0 ? 0xFF0000u : 0x00FF00u) << s;
   }
+  TearDownDisplay();
+}
+
+TEST(SpecialKernels, RotationVectorBodyEqualsThePlainBody) {
+  // Random pictures of several sizes at 32 bits, every angle class, with and without wrap: the destination
+  // bytes (row padding included) are the same with the vector body on and off.
+  struct Size {
+    int32_t sw, sh, dw, dh;
+  } sizes[] = {{800, 600, 800, 600}, {97, 61, 120, 50}, {33, 140, 33, 140}};
+  for (const Size& z : sizes)
+    for (int32_t angle : {0, 1, 33, 45, 90, 135, 180, 269, 300, 359, 360})
+      for (int wrap = 0; wrap <= 1; wrap++) {
+        std::vector<unsigned char> out[2];
+        for (int vector = 0; vector <= 1; vector++) {
+          SetUpDisplay(kTestFormats[3], vector);
+          ASSERT_TRUE(CreateSlotSurface(20, z.sw, z.sh));
+          ASSERT_TRUE(CreateSlotSurface(21, z.dw, z.dh));
+          std::mt19937 fill(angle * 7 + wrap);
+          PlatformSurface* src = SlotSurface(20);
+          for (int32_t i = 0; i < src->pitch * src->height; i++) src->pixels[i] = (unsigned char)fill();
+          PlatformSurface* dst = SlotSurface(21);
+          memset(dst->pixels, 0xA5, (size_t)dst->pitch * dst->height);
+          ASSERT_TRUE(RotateSurface(21, 20, angle, wrap));
+          out[vector].assign(dst->pixels, dst->pixels + (size_t)dst->pitch * dst->height);
+        }
+        ASSERT_EQ(out[0], out[1]) << z.sw << "x" << z.sh << " angle " << angle << " wrap " << wrap;
+      }
   TearDownDisplay();
 }
 
