@@ -216,6 +216,45 @@ static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s,
   }
 }
 
+// The row wave as the row copies would draw it: each row (left, y, right, y + 1) of the source stretched
+// over the destination's width by point sampling (x * span / width), a row the copy would refuse left as it
+// was; the sampling steps along the row without division.
+template <int B>
+static void WaveRowsAt(unsigned char* d, int32_t dp, const unsigned char* s, int32_t sp, int32_t w, int32_t h,
+                       int32_t sw, int32_t sh, int32_t amplitude, int32_t phase) {
+  double k = 6.283185307179586 / (double)h;
+  for (int32_t y = 0; y < h && y < sh; y++) {
+    int32_t off = (int32_t)(std::sin(((double)phase + (double)y) * k) * (double)amplitude) % w;
+    int32_t left = off > 0 ? off : 0, right = w + off < w ? w + off : w, span = right - left;
+    if (span <= 0 || right > sw) continue;
+    unsigned char* row = d + (size_t)y * dp;
+    const unsigned char* src = s + (size_t)y * sp + (size_t)left * B;
+    if (span == w) {
+      memcpy(row, src, (size_t)w * B);
+      continue;
+    }
+    int32_t q = 0, r = 0;
+    for (int32_t x = 0; x < w; x++) {
+      memcpy(row + (size_t)x * B, src + (size_t)q * B, B);
+      r += span;
+      if (r >= w) r -= w, q++;  // span < w: at most one source pixel a step
+    }
+  }
+}
+
+static void WaveRows(PlatformSurface* d, PlatformSurface* s, int32_t amplitude, int32_t phase) {
+  if (d->depth != s->depth) return;
+  LockSet locks;
+  if (!locks.Add(s) || !locks.Add(d)) return;
+  int32_t w = d->width, h = d->height;
+  switch (PlatformBytesPerPixel(d->depth)) {
+    case 2: WaveRowsAt<2>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], w, h, s->width, s->height, amplitude, phase); break;
+    case 3: WaveRowsAt<3>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], w, h, s->width, s->height, amplitude, phase); break;
+    case 4: WaveRowsAt<4>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], w, h, s->width, s->height, amplitude, phase); break;
+    default: break;
+  }
+}
+
 static void WaveColumns(PlatformSurface* d, PlatformSurface* s, int32_t amplitude, int32_t phase) {
   if (d->depth != s->depth) return;
   int32_t w = d->width, h = d->height;
@@ -241,7 +280,9 @@ int DrawWaveDistort(SlotId dst, SlotId src, int direction, int32_t amplitude, in
   PlatformSurface *d = Surface(dst), *s = Surface(src);
   if (!d || !s) return 0;
   int32_t w = d->width, h = d->height;
-  if (direction == 0) {
+  if (direction == 0 && s != d) {
+    WaveRows(d, s, amplitude, phase);
+  } else if (direction == 0) {
     double k = 6.283185307179586 / (double)h;
     for (int32_t y = 0; y < h; y++) {
       int32_t off = (int32_t)(std::sin(((double)phase + (double)y) * k) * (double)amplitude) % w;

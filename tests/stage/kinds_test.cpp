@@ -378,6 +378,38 @@ TEST(SpecialKernels, RotationMapsPixelsAboutTheCentre) {
   TearDownDisplay();
 }
 
+TEST(SpecialKernels, WaveEqualsItsRowAndColumnCopies) {
+  // The wave against its definition: each row (column) of the source cropped by the sine offset and
+  // stretched back by one scaled copy, at every pixel size, on pictures of the stage's size and odd ones.
+  for (const TestFormat& fmt : kTestFormats)
+    for (auto [w, h] : {std::pair{800, 600}, {130, 70}})
+      for (int direction = 0; direction <= 1; direction++)
+        for (int32_t amplitude : {0, 17, 300, -50, 2000}) {
+          SetUpDisplay(fmt, 1);
+          ASSERT_TRUE(CreateSlotSurface(20, w, h));
+          ASSERT_TRUE(CreateSlotSurface(21, w, h));
+          ASSERT_TRUE(CreateSlotSurface(22, w, h));
+          std::mt19937 fill(amplitude + direction);
+          PlatformSurface *src = SlotSurface(20), *got = SlotSurface(21), *want = SlotSurface(22);
+          for (int32_t i = 0; i < src->pitch * src->height; i++) src->pixels[i] = (unsigned char)fill();
+          memset(got->pixels, 0x3C, (size_t)got->pitch * got->height);
+          memset(want->pixels, 0x3C, (size_t)want->pitch * want->height);
+          ASSERT_TRUE(DrawWaveDistort(21, 20, direction, amplitude, 37));
+          int32_t n = direction == 0 ? h : w, len = direction == 0 ? w : h;
+          double k = 6.283185307179586 / (double)n;
+          for (int32_t i = 0; i < n; i++) {
+            int32_t off = (int32_t)(std::sin((37.0 + i) * k) * amplitude) % len;
+            int32_t a = off > 0 ? off : 0, b = len + off < len ? len + off : len;
+            PlatformRect from = direction == 0 ? PlatformRect{a, i, b, i + 1} : PlatformRect{i, a, i + 1, b};
+            PlatformRect to = direction == 0 ? PlatformRect{0, i, w, i + 1} : PlatformRect{i, 0, i + 1, h};
+            PlatformBlt(want, &to, src, &from, 0);
+          }
+          ASSERT_EQ(memcmp(got->pixels, want->pixels, (size_t)got->pitch * got->height), 0)
+              << fmt.name << " " << w << "x" << h << " direction " << direction << " amplitude " << amplitude;
+        }
+  TearDownDisplay();
+}
+
 TEST(SpecialKernels, RotationVectorBodyEqualsThePlainBody) {
   // Random pictures of several sizes at 32 bits, every angle class, with and without wrap: the destination
   // bytes (row padding included) are the same with the vector body on and off.
