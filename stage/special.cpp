@@ -200,17 +200,17 @@ static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s,
                            const std::vector<int32_t>& columns, const std::vector<int32_t>& top,
                            const std::vector<int32_t>& span) {
   size_t n = columns.size();
-  // Column i reads source row q[i] = top + floor(y * span / h), stepped by a remainder r[i] (span <= h).
-  std::vector<int32_t> q(top), r(n, 0);
+  // Column i reads source row top + floor(y * span / h), kept as the byte offset at[i] of its pixel and
+  // stepped by a remainder r[i] (span <= h).
+  std::vector<size_t> at(n);
+  std::vector<int32_t> r(n, 0);
+  for (size_t i = 0; i < n; i++) at[i] = (size_t)top[i] * sp + (size_t)columns[i] * B;
   for (int32_t y = 0; y < h; y++) {
     unsigned char* row = d + (size_t)y * dp;
-    for (size_t i = 0; i < n; i++) {
-      int32_t x = columns[i];
-      memcpy(row + (size_t)x * B, s + (size_t)q[i] * sp + (size_t)x * B, B);
-    }
+    for (size_t i = 0; i < n; i++) memcpy(row + (size_t)columns[i] * B, s + at[i], B);
     for (size_t i = 0; i < n; i++) {
       int32_t next = r[i] + span[i], carry = next >= h;
-      q[i] += carry;
+      at[i] += carry ? (size_t)sp : 0;
       r[i] = next - carry * h;
     }
   }
