@@ -53,7 +53,23 @@ static int EndsAtMax(uint32_t kind) {
   return kSpecialKinds[kind - kKernelKindCount].endsAtMax;
 }
 
+// The work slots a kind uses: 1016 (bit 0) and 1015 (bit 1).
+static int WorkSlots(uint32_t kind) {
+  if (kind >= 38 && kind <= 41) return 3;
+  if (kind == 22 || (kind >= 28 && kind <= 31) || (kind >= 34 && kind <= 37)) return 1;
+  return 0;
+}
+
+// Releases the work slots of `kind` and forgets the push trail (the end of a change, or its replacement).
+static void ReleaseWorkSlots(uint32_t kind) {
+  int work = WorkSlots(kind);
+  if (work & 1) ReleaseSlot(kSlotWork);
+  if (work & 2) ReleaseSlot(kSlotWork2);
+  s_trail.surface = nullptr;
+}
+
 void StartTransition(uint32_t kind, uint32_t duration, uint32_t now) {
+  if (TransitionState.active) ReleaseWorkSlots(TransitionState.kind);  // replaced before its end
   if (kind >= kTransitionKindCount) {
     fprintf(stderr, "transition kind %u is outside 0..43: shown as an instant change\n", kind);
     kind = kTransitionNone;
@@ -222,13 +238,6 @@ static void DrawKindFrame(uint32_t kind, int32_t step, uint32_t stepBefore, Slot
   }
 }
 
-// The work slots a kind uses: 1016 (bit 0) and 1015 (bit 1).
-static int WorkSlots(uint32_t kind) {
-  if (kind >= 38 && kind <= 41) return 3;
-  if (kind == 22 || (kind >= 28 && kind <= 31) || (kind >= 34 && kind <= 37)) return 1;
-  return 0;
-}
-
 void DrawTransition(uint32_t now) {
   TransitionStateRecord& t = TransitionState;
   if (!t.active) return;
@@ -260,9 +269,7 @@ void DrawTransition(uint32_t now) {
     }
   }
   if (ended) {
-    if (work & 1) ReleaseSlot(kSlotWork);
-    if (work & 2) ReleaseSlot(kSlotWork2);
-    s_trail.surface = nullptr;
+    ReleaseWorkSlots(kind);
     SwapScenes();
     t.active = 0;
   }
