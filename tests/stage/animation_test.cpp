@@ -312,6 +312,31 @@ TEST_F(AnimationOpTest, RefusedAnimationsLeaveTheOldOneAndStopTheScript) {
   EXPECT_EQ(RuleImage.loaded, 0u);
 }
 
+TEST_F(AnimationOpTest, VoiceLinksALipSyncPartAndACutShortScriptStopsWaiting) {
+  // The voice is missing (no sound here): its box, then the part starts all the same, its layer and part
+  // read from variables with flags 3.
+  ASSERT_TRUE(Run("ANIM_LOAD 1, 0, 0, 0, \"eyes\"\nVAR 1, 20, 0, 1\nVAR 1, 21, 0, 1\nVOICE_PLAY 3, 20, 21, \"v1\"", 5, 2000));
+  EXPECT_EQ(AnimationSlot[1].states[1].running, 1u);
+  EXPECT_EQ(AnimationSlot[1].states[1].startTime, 2000u);
+  EXPECT_EQ(LipSyncLink.linked, 1u);
+  EXPECT_EQ(LipSyncLink.part, 1);
+  // Once a started voice is no longer heard, the interpreter asks the part to end its cycle.
+  LipSyncLink.voiceStarted = 1;
+  ASSERT_TRUE(Run("VAR 1, 2, 0, 2", 1, 2100));
+  EXPECT_EQ(AnimationSlot[1].states[1].stopRequest, 1u);
+  // A part outside the records links nothing; the script goes on.
+  memset(&LipSyncLink, 0, sizeof LipSyncLink);
+  ASSERT_TRUE(Run("VOICE_PLAY 0, 1, 100, \"v1\"", 2, 2200));
+  EXPECT_EQ(LipSyncLink.linked, 0u);
+  // A wait on a part holds the script until a click cuts the called script short.
+  EXPECT_FALSE(Run("ANIM_PART_START 1, 0, 0\nANIM_PART_STOP 1, 0, 1", 3, 3000));
+  EXPECT_TRUE(AnyAnimationWaiting());
+  AbortCalledScript();
+  EXPECT_FALSE(AnyAnimationWaiting());
+  EXPECT_EQ(RunScript(0, 3100), 1);
+  EXPECT_EQ(ScriptVariables[1], 1);
+}
+
 TEST_F(AnimationOpTest, LiveSpriteKeepsAnimatingThroughATransition) {
   ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nANIM_LOAD 1, 0, 0, 0, \"eyes\"\nTRANSITION 0, 0"));
   // The sprite is made live by hand (the end of a transition takes the flag from the animation).
