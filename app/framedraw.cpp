@@ -212,8 +212,8 @@ void UpdateTimers(uint32_t now) {
 
 void ShiftAnimationClocks(uint32_t ms) {
   if (ScriptTimer.armed && !ScriptTimer.elapsed) ScriptTimer.end += ms;
-  // Every part of every visible layer's animation, the zoom and the picture layer's moves shift with their
-  // own subsystems.
+  ShiftAnimationParts(ms);  // every running part of every layer
+  // The zoom and the picture layer's moves shift with their own subsystems.
   if (StageScroll.on) StageScroll.start += ms;
   if (PictureLayer.panOn) PictureLayer.panStartTime += ms;
   if (PictureLayer.moveOn) PictureLayer.moveStartTime += ms;

@@ -1,13 +1,16 @@
 // Drives the scene composition, the layer scrolls and the transition driver with layer records, picture,
 // work-slot and mask sizes, rectangles and times taken from the input, at every depth: whatever the records
-// hold (a save file's records are such input), nothing may be read or written outside a buffer.
+// hold (a save file's records are such input), nothing may be read or written outside a buffer. The
+// transition is any kind (also outside 0..43), with or without a rule image, over a sequence of steps.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "display/pixelformat.h"
 #include "display/slots.h"
 #include "platform/surface.h"
+#include "stage/special.h"
 #include "tools/lib/headless.h"
 #include "script/variables.h"
 #include "stage/stage.h"
@@ -34,6 +37,16 @@ struct Reader {
 
 const uint32_t kMasks[4][4] = {
     {16, 0xF800, 0x07E0, 0x001F}, {16, 0x7C00, 0x03E0, 0x001F}, {24, 0xFF0000, 0xFF00, 0xFF}, {32, 0xFF0000, 0xFF00, 0xFF}};
+
+// A rule image of bytes x mod 256.
+const uint8_t* RuleBytes() {
+  static std::vector<uint8_t> bytes;
+  if (bytes.empty()) {
+    bytes.resize(800 * 600);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (uint8_t)(i % 800);
+  }
+  return bytes.data();
+}
 
 }  // namespace
 
@@ -78,8 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ComposeScene();
   UpdateLayerScrolls((uint32_t)r.I32());
   ComposeScene();
+  if (r.U8() & 1) SetRuleImageBytes(RuleBytes(), "rule");
   StartTransition(r.U8() % 50, (uint32_t)r.I32() & 0xFFFF, 0);
-  for (int i = 0; i < 3 && TransitionRunning(); i++) DrawTransition((uint32_t)r.I32());
+  // A sequence of frames: mostly rising times (steps in order, as pushes and trails expect), sometimes any.
+  uint32_t now = 0;
+  for (int i = 0; i < 6 && TransitionRunning(); i++) {
+    uint8_t how = r.U8();
+    now = how & 1 ? (uint32_t)r.I32() : now + how * 8u;
+    DrawTransition(now);
+  }
   ResetStage();
   ReleaseSlotSurfaces();
   ClearSlotRecords();

@@ -113,6 +113,12 @@ static uint32_t KeyBits(uint32_t key, int32_t bpp) {
 
 // The copy both blits share: `dr` and `sr` are valid rectangles of their surfaces. When the two overlap
 // in one surface the source is taken from a copy first.
+// One row of point samples of B bytes each: destination pixel x takes the source pixel at byte column[x].
+template <int B>
+static void StretchRow(unsigned char* drow, const unsigned char* srow, const uint32_t* column, int32_t dw) {
+  for (int32_t x = 0; x < dw; x++) memcpy(drow + (size_t)x * B, srow + column[x], B);
+}
+
 static int CopyScaled(PlatformSurface* dst, const PlatformRect& dr, PlatformSurface* src, const PlatformRect& sr,
                       uint32_t flags) {
   int32_t bpp = PlatformBytesPerPixel(dst->depth);
@@ -130,18 +136,45 @@ static int CopyScaled(PlatformSurface* dst, const PlatformRect& dr, PlatformSurf
   dst->generation++;
   int keyed = (flags & kPlatformBltSrcKey) != 0;
   uint32_t key = KeyBits(src->colourKey, bpp);
+  // The byte offset of each destination column's source pixel: floor(x * sw / dw), stepped without division.
+  // Kept between calls (a wave stretches hundreds of rows a frame); per thread, as surfaces may be copied
+  // on any thread that owns them.
+  thread_local std::vector<uint32_t> column;
+  if (keyed || sw != dw) {
+    if (column.size() < (size_t)dw) column.resize((size_t)dw);
+    int64_t q = 0, r = 0;
+    for (int32_t x = 0; x < dw; x++) {
+      column[(size_t)x] = (uint32_t)(q * bpp);
+      for (r += sw; r >= dw; r -= dw) q++;
+    }
+  }
+  int64_t lastRow = -1;
+  const unsigned char* lastOut = nullptr;
   for (int32_t y = 0; y < dh; y++) {
-    const unsigned char* srow = sbase + (size_t)((int64_t)y * sh / dh) * spitch;
+    int64_t sy = (int64_t)y * sh / dh;
+    const unsigned char* srow = sbase + (size_t)sy * spitch;
     unsigned char* drow = dst->pixels + (size_t)(dr.top + y) * dst->pitch + (size_t)dr.left * bpp;
     if (!keyed && sw == dw) {
       memcpy(drow, srow, (size_t)dw * bpp);
       continue;
     }
-    for (int32_t x = 0; x < dw; x++) {
-      const unsigned char* sp = srow + (size_t)((int64_t)x * sw / dw) * bpp;
-      if (keyed && ReadPixel(sp, bpp) == key) continue;
-      memcpy(drow + (size_t)x * bpp, sp, (size_t)bpp);
+    if (!keyed && sy == lastRow) {  // a row stretched taller: the row just written again
+      memcpy(drow, lastOut, (size_t)dw * bpp);
+      continue;
     }
+    switch (keyed ? 0 : bpp) {
+      case 2: StretchRow<2>(drow, srow, column.data(), dw); break;
+      case 3: StretchRow<3>(drow, srow, column.data(), dw); break;
+      case 4: StretchRow<4>(drow, srow, column.data(), dw); break;
+      default:
+        for (int32_t x = 0; x < dw; x++) {
+          const unsigned char* sp = srow + column[(size_t)x];
+          if (keyed && ReadPixel(sp, bpp) == key) continue;
+          memcpy(drow + (size_t)x * bpp, sp, (size_t)bpp);
+        }
+    }
+    lastRow = sy;
+    lastOut = drow;
   }
   return 1;
 }

@@ -18,6 +18,7 @@
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
 #include "sound/scriptsound.h"
+#include "stage/animation.h"
 #include "stage/effects.h"
 #include "stage/overlay.h"
 #include "stage/stage.h"
@@ -447,10 +448,24 @@ static int OpBgmStop(const ScriptInstruction& ins, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
-static int OpVoicePlay(const ScriptInstruction& ins, const ScriptRunContext&) {
-  // The backlog's voice mark and the lip-sync animation part join when those records exist.
-  if (ScriptPlayVoice(ins.text[3], MessageState.skip || MessageState.readSkip) == SCRIPT_VOICE_FAILED)
-    ReportMissingSound(ins.text[3]);
+static int OpVoicePlay(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
+  // The backlog's voice mark joins when the backlog exists.
+  int r = ScriptPlayVoice(ins.text[3], MessageState.skip || MessageState.readSkip);
+  if (r == SCRIPT_VOICE_FAILED) ReportMissingSound(ins.text[3]);
+  if (r == SCRIPT_VOICE_PLAYING) LipSyncLink.voiceStarted = 1;
+  if (r == SCRIPT_VOICE_PLAYING || r == SCRIPT_VOICE_FAILED) {
+    // The lip-sync part: layer and part may name variables (flags bits 0 and 1); layer -1 links none.
+    int32_t layer = ins.arg[1], part = ins.arg[2];
+    for (int i = 0; i < 2; i++) {
+      int32_t* v = i == 0 ? &layer : &part;
+      if (!(ins.arg[0] & (1 << i))) continue;
+      if (!ScriptVariableIndexOk(*v)) return RefuseScript("variable index outside 0..2999", ins.start);
+      *v = ScriptVariables[*v];
+    }
+    // A part outside the animation records links nothing; the voice plays on.
+    if (!LinkLipSyncPart(layer, part, ctx.now))
+      fprintf(stderr, "lip-sync part %d of layer %d is outside the animations: not linked\n", part, layer);
+  }
   return STEP_GO_ON;
 }
 
@@ -678,6 +693,58 @@ static int OpTransition(const ScriptInstruction& ins, const ScriptRunContext& ct
   return STEP_YIELD;
 }
 
+// Animations. Layers outside 0..3 and parts outside 0..99 are refused as malformed scripts.
+static int AnimPartOk(const ScriptInstruction& ins) {
+  if (ins.arg[0] < 0 || ins.arg[0] >= kAnimationLayerCount) return RefuseScript("layer number outside 0..3", ins.start), 0;
+  if (ins.arg[1] < 0 || ins.arg[1] >= kAnimationPartCount) return RefuseScript("animation part outside 0..99", ins.start), 0;
+  return 1;
+}
+
+static int OpAnimLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (ins.arg[0] < 0 || ins.arg[0] >= kStageLayerCount) return RefuseScript("layer number outside 0..3", ins.start);
+  int32_t x = ins.arg[1], y = ins.arg[2];
+  if (!ResolveCoordinate(&x, ins.arg[3], 1, ins) || !ResolveCoordinate(&y, ins.arg[3], 2, ins)) return STEP_FATAL;
+  char failed[kStageFileNameSize];
+  return StageLoadResult(StageAnimLoad(ins.arg[0], x, y, ins.text[4], failed), failed);
+}
+
+static int OpAnimPartStop(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!AnimPartOk(ins)) return STEP_FATAL;
+  StopAnimationPartAtEnd(ins.arg[0], ins.arg[1], ins.arg[2] != 0);
+  return ins.arg[2] != 0 ? STEP_YIELD : STEP_GO_ON;  // the wait test then holds the script
+}
+
+static int OpAnimPartStart(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!AnimPartOk(ins)) return STEP_FATAL;
+  StartAnimationPart(ins.arg[0], ins.arg[1], PlatformTimeMs());
+  return ins.arg[2] != 0 ? STEP_YIELD : STEP_GO_ON;
+}
+
+static int OpAnimPartHide(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!AnimPartOk(ins)) return STEP_FATAL;
+  HideAnimationPart(ins.arg[0], ins.arg[1]);
+  return ins.arg[2] != 0 ? STEP_YIELD : STEP_GO_ON;
+}
+
+static int OpAnimImagePos(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (ins.arg[0] < 0 || ins.arg[0] >= kAnimationLayerCount) return RefuseScript("layer number outside 0..3", ins.start);
+  // Operand n names frame record n + 1 (records counted from 0).
+  if (ins.arg[1] < -1 || ins.arg[1] + 1 >= kAnimationMaxFrames)
+    return RefuseScript("animation image outside the frame records", ins.start);
+  SetAnimationImagePos(ins.arg[0], ins.arg[1] + 1, ins.arg[3], ins.arg[4]);
+  return ins.arg[2] != 0 ? STEP_YIELD : STEP_GO_ON;
+}
+
+static int OpRuleLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  char failed[kStageFileNameSize];
+  return StageLoadResult(StageRuleLoad(ins.text[0], failed), failed);
+}
+
+static int OpRuleFree(const ScriptInstruction&, const ScriptRunContext&) {
+  StageRuleFree();
+  return STEP_GO_ON;
+}
+
 static int OpScrollSet(const ScriptInstruction& ins, const ScriptRunContext&) {
   if (ins.arg[0] < 0 || ins.arg[0] >= kStageLayerCount) return RefuseScript("layer number outside 0..3", ins.start);
   StageScrollSet(ins.arg[0], (int16_t)ins.arg[1], (int16_t)ins.arg[2], ins.arg[3]);
@@ -828,9 +895,9 @@ static const struct {
     {0x26, OpSeStop},  // SE_STOP
     {0x41, OpMsg},  // MSG: MessageState, backlog, read-text flags, message window
     {0x42, OpMsgNamed},  // MSG_NAMED
-    {0x43, nullptr},  // ANIM_LOAD: AnimationSlot, StageLayer
-    {0x44, nullptr},  // ANIM_PART_STOP
-    {0x45, nullptr},  // ANIM_PART_START (reads the clock afresh)
+    {0x43, OpAnimLoad},  // ANIM_LOAD: AnimationSlot, StageLayer
+    {0x44, OpAnimPartStop},  // ANIM_PART_STOP
+    {0x45, OpAnimPartStart},  // ANIM_PART_START (reads the clock afresh)
     {0x46, OpBgLoad},  // BG_LOAD: StageLayer 0
     {0x47, OpBgShow},  // BG_SHOW
     {0x48, OpSpriteLoad},  // SPRITE_LOAD: StageLayer 1..3
@@ -840,16 +907,16 @@ static const struct {
     {0x4c, OpScrollStart},  // SCROLL_START
     {0x4d, nullptr},  // QUAKE: QuakeState (yields once in skip modes; with a count above 0 it waits)
     {0x4e, OpWeather},  // WEATHER: WeatherEffectState
-    {0x4f, nullptr},  // ANIM_PART_HIDE
+    {0x4f, OpAnimPartHide},  // ANIM_PART_HIDE
     {0x50, nullptr},  // REGION_LOAD: RegionMap
     {0x51, nullptr},  // REGION_READ
     {0x52, nullptr},  // REGION_CLEAR
     {0x53, OpOverlayLoad},  // OVERLAY_LOAD: OverlayImage
-    {0x54, nullptr},  // RULE_LOAD: RuleImage
-    {0x55, nullptr},  // RULE_FREE
+    {0x54, OpRuleLoad},  // RULE_LOAD: RuleImage
+    {0x55, OpRuleFree},  // RULE_FREE
     {0x56, OpOverlayFree},  // OVERLAY_FREE
     {0x57, OpOverlayMove},  // OVERLAY_MOVE
-    {0x58, nullptr},  // ANIM_IMAGE_POS
+    {0x58, OpAnimImagePos},  // ANIM_IMAGE_POS
     {0x59, OpFilLoad},  // FIL_LOAD: the weather stencil
     {0x60, OpFilFree},  // FIL_FREE
     {0x61, nullptr},  // MOVIE
@@ -924,7 +991,7 @@ static int InterpreterWaitStates() {
   // a movie started with a waiting mode runs (MovieMode)
   // a quake with a positive remaining count (QuakeState)
   wait |= ScriptSoundEffectWaiting() != 0;  // also clears the records of effects that have finished
-  // an animation part has its wait flag (AnyAnimationWaiting)
+  wait |= AnyAnimationWaiting();
   // the mail image is shown
   // layer zooms run
   // the picture layer moves
@@ -949,7 +1016,8 @@ int RunScript(int mouseInUse, uint32_t now) {
     MessageState.messageWaiting = 0;
     MessageState.pending = 0;
   }
-  // Lip-sync end (voice channel and animation part) is tested here once sound and animations exist.
+  // Lip-sync end: once the linked voice ended, its part finishes its cycle.
+  LipSyncEndTest(ScriptVoicePlaying());
 
   if (InterpreterWaitStates()) return 1;
 

@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/opcodes.h"
 #include "script/records.h"
+#include "stage/animation.h"
 #include "stage/effects.h"
 
 ScriptPositionRecord ScriptPosition;
@@ -126,6 +127,7 @@ void AbortCalledScript() {
   // flags; the sound's part: the script's effect channels 0..2 and the voice channel are destroyed.
   ScriptTimer.wait = 0;
   if (Effects) FreeAllEffects(Effects);  // the aborted script's effect animations go with it
+  ClearAnimationWaits();  // no animation part holds the caller
   if (ScriptCallStack.depth > 0 && !ReturnFromScript()) {
     const ScriptCallFrame& frame = ScriptCallStack.frames[ScriptCallStack.depth];
     char name[SCRIPT_NAME_FIELD];

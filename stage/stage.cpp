@@ -13,6 +13,7 @@
 #include "script/records.h"
 #include "script/variables.h"
 #include "screens/msgwindow.h"
+#include "stage/special.h"
 #include "stage/transition.h"
 
 StageLayerRecord StageLayer[kStageLayerCount];
@@ -33,6 +34,9 @@ void FreeStageLayerMask(int layer) {
 
 void ResetStage() {
   for (int i = 0; i < kStageLayerCount; i++) FreeStageLayerMask(i);
+  ResetAnimations();
+  FreeRuleImage();
+  memset(RuleAlphaMap, 0, sizeof RuleAlphaMap);
   memset(StageLayer, 0, sizeof StageLayer);
   for (auto& l : StageLayer) l.zoom = 1.0;
   memset(&PictureLayer, 0, sizeof PictureLayer);

@@ -9,6 +9,7 @@
 
 #include "display/blitlist.h"
 #include "display/slots.h"
+#include "stage/animation.h"
 
 enum {
   kStageLayerCount = 4,
@@ -89,7 +90,8 @@ extern StageLayerMask StageLayerMasks[kStageLayerCount];
 extern PictureLayerRecord PictureLayer;
 extern StageScrollRecord StageScroll;
 
-// Frees the masks and clears every stage record and the transition (shown scene 7, new scene 8).
+// Frees the masks, the animations and the rule image, and clears every stage record, the alpha map and the
+// transition (shown scene 7, new scene 8).
 void ResetStage();
 
 // Makes the frame surface (slot 0) and both scene surfaces 800 x 600 where they are missing; 0 when the
@@ -119,11 +121,7 @@ int LayerScrollRunning();
 void RestoreSceneAfterReload();
 
 // Hooks of subsystems that are not built yet, each named once here (all do nothing or report nothing yet):
-// animation parts appended to a layer's list, the animations' step, the zoom's step, the picture layer's
-// moves, and which game screens are open.
-int StageAnimationPartCommands(int layer, SlotId dst, int32_t offsetX, int32_t offsetY, BlitCommand* out,
-                               RectLTRB* srcRects, RectLTRB* dstRects, int room);
-int UpdateAnimations(int firstLayer, int lastLayer, uint32_t now);
+// the zoom's step, the picture layer's moves, and which game screens are open.
 int ZoomAnimationRunning();
 void StepZoomLayers(uint32_t now);
 int PictureLayerMoving();

@@ -11,6 +11,8 @@
 #include "display/wip.h"
 #include "script/records.h"
 #include "script/variables.h"
+#include "stage/animation.h"
+#include "stage/special.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 
@@ -48,11 +50,35 @@ static int StageLoadPicture(SlotId slot, uint32_t overlayMask, const char* file)
   return LoadWipWithOverlays(slot, overlayMask, kPictureArchive, file);
 }
 
+// Frame 1 of "<name>.msk" as the mask of sprite layer 1..3, with its composition surface 918 + layer. The
+// mask is read with the picture's layout: one that is not w x h is refused like a missing one. The old mask
+// is freed only on success. A StageOpResult; the failed file is named in `failed`.
+static int LoadLayerMask(int layer, const char* name, int32_t w, int32_t h, char* failed) {
+  char maskFile[kStageFileNameSize];
+  FileName(maskFile, name, ".msk");
+  WipFrameRecord mrec;
+  uint32_t mdepth;
+  void* raw = nullptr;
+  unsigned char* aligned = nullptr;
+  if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth) || mrec.width != (uint32_t)w ||
+      mrec.height != (uint32_t)h || !LoadMaskImage(kPictureArchive, maskFile, 1, &raw, &aligned)) {
+    NameFailed(failed, maskFile);
+    return kStageOpFileError;
+  }
+  if (!CreateSlotSurface(918 + layer, w, h)) {
+    free(raw);
+    return kStageOpMemoryError;
+  }
+  FreeStageLayerMask(layer);
+  StageLayerMasks[layer] = StageLayerMask{(uint8_t*)raw, aligned, w, h};
+  return kStageOpOk;
+}
+
 int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
   StageLayerRecord& bg = StageLayer[0];
   int animationFreed = 0;
   if (bg.hasAnimation) {
-    // The animation's own release joins here with the animations.
+    FreeAnimation(0);
     bg.hasAnimation = 0;
     animationFreed = 1;
   }
@@ -87,6 +113,7 @@ int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, cons
   StageLayerRecord& l = StageLayer[layer];
   int animationFreed = 0;
   if (l.hasAnimation) {
+    FreeAnimation(layer);
     l.hasAnimation = 0;
     animationFreed = 1;
   }
@@ -102,31 +129,12 @@ int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, cons
   if (reload) {
     StoreName(l.name, name);
     l.overlayMask = overlayMask;
-    char maskFile[kStageFileNameSize];
-    FileName(maskFile, name, ".msk");
-    WipFrameRecord mrec;
-    uint32_t mdepth;
     int fail = kStageOpOk;
     if (!StageLoadPicture(StageLayerPictureSlot(layer), overlayMask, file)) {
       NameFailed(failed, file);
       fail = kStageOpFileError;
-    } else if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth) || mrec.width != rec.width ||
-               mrec.height != rec.height) {
-      // The mask is read with the picture's layout: one of another size is refused like a missing one.
-      NameFailed(failed, maskFile);
-      fail = kStageOpFileError;
     } else {
-      void* raw = nullptr;
-      unsigned char* aligned = nullptr;
-      if (!LoadMaskImage(kPictureArchive, maskFile, 1, &raw, &aligned)) {
-        NameFailed(failed, maskFile);
-        fail = kStageOpFileError;
-      } else if (!CreateSlotSurface(918 + layer, w, h)) {
-        free(raw);
-        fail = kStageOpMemoryError;
-      } else {
-        StageLayerMasks[layer] = StageLayerMask{(uint8_t*)raw, aligned, w, h};
-      }
+      fail = LoadLayerMask(layer, name, w, h, failed);
     }
     if (fail != kStageOpOk) {
       memset(l.name, 0, sizeof l.name);
@@ -214,3 +222,56 @@ void StageTransition(int kind, uint32_t ms, int skippableScript, uint32_t now) {
   StartTransition((uint32_t)used, ms, now);
   // Unless variable 996 keeps it, the message window hides here once it exists.
 }
+
+int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* failed) {
+  StageLayerRecord& l = StageLayer[layer];
+  char file[kStageFileNameSize];
+  FileName(file, name, ".anm");
+  AnimationSlot[layer].x = x;
+  AnimationSlot[layer].y = y;
+  if (!LoadAnimation(kPictureArchive, file, layer)) {
+    // A refused file leaves the old animation as it was; a frame picture that failed freed the layer's.
+    l.hasAnimation = AnimationSlot[layer].name[0] != 0;
+    NameFailed(failed, file);
+    return kStageOpFileError;
+  }
+  l.hasAnimation = 1;
+  if (layer == 0) {
+    l.src = RectLTRB{x, y, x + kStageWidth, y + kStageHeight};
+    l.dst = RectLTRB{0, 0, kStageWidth, kStageHeight};
+  } else {
+    // The layer's mask comes from the frame picture's base name; the layer shows the mask's size.
+    char base[kAnmNameSize];
+    memcpy(base, AnimationSlot[layer].name, sizeof base);
+    base[kAnmNameSize - 1] = 0;
+    char maskFile[kStageFileNameSize];
+    FileName(maskFile, base, ".msk");
+    WipFrameRecord mrec;
+    uint32_t mdepth;
+    if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth)) {
+      NameFailed(failed, maskFile);
+      return kStageOpFileError;
+    }
+    int32_t w = (int32_t)mrec.width, h = (int32_t)mrec.height;
+    int fail = LoadLayerMask(layer, base, w, h, failed);
+    if (fail != kStageOpOk) return fail;
+    l.dst = RectLTRB{x, y, x + w, y + h};
+    l.src = RectLTRB{0, 0, w, h};
+    LiveSpriteFlags.sprite[layer - 1] = 0;
+    ReleaseSlot(922 + layer);
+  }
+  l.visible = 1;
+  l.zoomOn = 0;
+  l.zoom = 1.0;
+  return kStageOpOk;
+}
+
+int StageRuleLoad(const char* name, char* failed) {
+  if (LoadRuleImage(name)) return kStageOpOk;
+  char file[kStageFileNameSize];
+  FileName(file, name, ".msk");
+  NameFailed(failed, file);
+  return kStageOpFileError;
+}
+
+void StageRuleFree() { FreeRuleImage(); }

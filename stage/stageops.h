@@ -27,3 +27,12 @@ int StagePictureRect(int32_t left, int32_t top, int32_t width, int32_t height);
 // and the skippable-script flag give.
 void StageTransition(int kind, uint32_t ms, int skippableScript, uint32_t now);
 
+
+// ANIM_LOAD (layer 0..3): the animation "<name>.anm" replaces the layer's, then the layer shows it: the
+// background over the whole scene from (x, y) of its picture, a character layer at (x, y) with the mask of
+// the frame picture's base name (".msk" frame 1) and that mask's size.
+int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* failed);
+// RULE_LOAD: "<name>.msk" (800 x 600, 8 bits) becomes the rule image; a refused picture keeps the old one.
+int StageRuleLoad(const char* name, char* failed);
+// RULE_FREE.
+void StageRuleFree();

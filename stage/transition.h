@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "stage/kernels.h"
+
 struct TransitionStateRecord {
   uint32_t active;
   uint32_t step;      // progress of the last frame, 0..max of the kind
@@ -33,9 +35,23 @@ enum {
 };
 
 // Arms a transition of `kind` lasting `duration` ms from `now`; the caller has composed the new scene. A
-// kind whose drawing is not built yet runs as a cross-fade (with a line on standard error); a kind outside
-// 0..43 runs as kind 0. A transition started while one runs replaces it.
+// kind outside 0..43 runs as kind 0 (with a line on standard error). A transition started while one runs
+// replaces it.
 void StartTransition(uint32_t kind, uint32_t duration, uint32_t now);
+
+// The step maximum of a kind 0..43 (0 for kind 0 and kinds outside the range).
+uint32_t TransitionMaxStep(uint32_t kind);
+
+// The table the driver reads the kernels of kinds 1..21 from: TransitionKernelTable, or a table of a test's
+// own. A null kernel draws nothing for its frames; the change still ends by time.
+extern const TransitionKernelEntry* TransitionKernels;
+
+// The 800 x 600 alpha map of the soft rule kinds (27, 42): one byte per pixel, zero until first built.
+extern uint8_t RuleAlphaMap[800 * 600];
+
+// Rebuilds the alpha map from the rule image: alpha = step - rule byte, clamped to 0..255. 1, or 0 leaving
+// the map as it was when no rule image is loaded.
+int BuildRuleAlphaMap(int32_t step);
 
 // The step of a kind with `max` steps at `now`: trunc(elapsed / duration * max) in doubles; 0 when max,
 // the elapsed time or the duration is 0.

@@ -32,39 +32,14 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 
 start_xvfb
 xdotool mousemove 0 0  # the pointer away from the window: no drawn cursor over the pixels read
 
-# pixel WINDOW X Y: "r g b" of the window's pixel.
-pixel() {
-  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
-  convert "$TMP/shot.png" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null |
-    sed -n 's/^s\{0,1\}rgba\{0,1\}(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
-}
-# near WINDOW X Y R G B: the pixel is within 8 of the colour on each channel (16-bit quantisation).
-near() {
-  local p
-  p=$(pixel "$1" "$2" "$3") || return 1
-  [ -n "$p" ] || return 1
-  set -- $p "$4" "$5" "$6"
-  local i
-  for i in 1 2 3; do
-    local a=${!i} j=$((i + 3))
-    local b=${!j}
-    [ $((a > b ? a - b : b - a)) -le 8 ] || return 1
-  done
-}
-
 for depth in 32 16; do
-  (cd "$GAME" && BRIARCHORUS_DEPTH=$depth exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
-  pid=$!
-  PIDS+=("$pid")
-  wait_for 15 window_of "$pid" || fail "$depth: the window did not appear: $(cat "$TMP/run$depth.out")"
-  win=$(window_of "$pid")
+  start_game "$depth"
+  pid=$PID win=$WIN
   # Before: the background on show, the character not yet there.
   wait_for 5 near "$win" 100 100 48 96 160 || fail "$depth: background left: $(pixel "$win" 100 100)"
   near "$win" 600 500 192 128 48 || fail "$depth: background right: $(pixel "$win" 600 500)"

@@ -343,7 +343,9 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     const ScriptOpcodeInfo& info = table[i];
     if (strchr("\x01\x04\x06\x07\x09\x0a\xff", info.code)) continue;
     // The picture loads need their pictures (the stage's tests load them).
-    if (info.code == 0x46 || info.code == 0x48 || info.code == 0x73 || info.code == 0x71) continue;
+    if (info.code == 0x43 || info.code == 0x46 || info.code == 0x48 || info.code == 0x54 || info.code == 0x71 ||
+        info.code == 0x73)
+      continue;
     code.push_back(info.code);
     for (const ScriptOperandSpec& op : info.operands) {
       switch (op.type) {

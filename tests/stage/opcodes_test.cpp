@@ -8,48 +8,20 @@
 #include "stage/transition.h"
 #include "tests/display/pixeltest.h"
 #include "tests/script/fixture.h"
-#include "tests/stage/stagefiles.h"
+#include "tests/stage/stagescript.h"
 
 namespace {
 
-struct StageOpTest : ScriptFolder {
-  void SetUp() override {
-    ScriptFolder::SetUp();
-    SetUpDisplay(kTestFormats[3], 0);
-    ResetStage();
-    ASSERT_TRUE(CreateStageSurfaces());
-    std::vector<ArcInputFile> files = {
+struct StageOpTest : StageScriptTest {
+  std::vector<ArcInputFile> Pictures() override {
+    return {
         {"BG1.WIP", SolidWip(800, 600, 255, 0, 0)},      {"BG2.WIP", SolidWip(1000, 600, 0, 255, 0)},
         {"SMALL.WIP", SolidWip(400, 300, 0, 0, 255)},    {"CHA.WIP", SolidWip(40, 60, 0, 0, 255)},
         {"CHA.MSK", MaskWip(40, 60, 255)},               {"ODD.WIP", SolidWip(40, 60, 0, 0, 255)},
         {"ODD.MSK", MaskWip(30, 60, 255)},               {"NOMASK.WIP", SolidWip(40, 60, 0, 0, 255)},
         {"PANEL.WIP", SolidWip(50, 40, 255, 255, 255)},
     };
-    std::string error;
-    ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), files, &error)) << error;
   }
-  void TearDown() override {
-    ResetStage();
-    TearDownDisplay();
-    ScriptFolder::TearDown();
-  }
-  // Runs `source` (followed by a marker and END) for up to `frames` frames with the frame update between
-  // them; 1 when the script reached the marker.
-  // The stage is kept from the previous run.
-  int Run(const std::string& source, int frames = 50, uint32_t start = 1000, uint32_t step = 20) {
-    ReleaseScript();
-    ClearScriptState();
-    TakeCloseMessage();
-    WriteLoose("START", source + "\nVAR 1, 1, 0, 1\nWAIT\nEND");
-    EXPECT_EQ(LoadScript("RIO.ARC", "START"), 1);
-    uint32_t now = start;
-    for (int i = 0; i < frames && ScriptVariables[1] == 0; i++, now += step) {
-      if (RunScript(0, now) == 0) return 0;
-      UpdateFrame(step, 0, now);
-    }
-    return ScriptVariables[1] == 1;
-  }
-  uint32_t Shown(int32_t x, int32_t y) { return GetPixel(SlotSurface((SlotId)TransitionState.shown), x, y) & 0xFFFFFF; }
 };
 
 TEST_F(StageOpTest, BackgroundAndMaskedSpriteThroughATransition) {

@@ -109,10 +109,10 @@ TEST_F(StageClockTest, InstantKindsAndRefusedKinds) {
       EXPECT_FALSE(TransitionRunning());
     }
   }
-  // A kind whose drawing is not here runs as a cross-fade.
+  // Every kind of 0..43 keeps its own drawing.
   MessageState.readSkip = 0;
   StartTransition(7, 300, 0);
-  EXPECT_EQ(TransitionState.kind, (uint32_t)kTransitionCrossFade);
+  EXPECT_EQ(TransitionState.kind, 7u);
 }
 
 TEST_F(StageClockTest, AdditiveFadeAddsTheNewScene) {

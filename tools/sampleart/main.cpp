@@ -3,7 +3,10 @@
 // Writes OUTDIR/bgfield.wip (1200 x 600: a sky, a sun and rolling hills, wide enough to scroll), and two
 // characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each). For the weather:
 // the particle sheets snow.wip/.msk (112 x 42) and rain.wip/.msk (4 x 88), and bgfield.fil, a stencil that
-// keeps the snow behind the sun. The overlay picture sign.wip/.msk (220 x 64). The interface pictures
+// keeps the snow behind the sun. For the scene changes: bgnight.wip (800 x 600, the hills by night), a third
+// character that blinks (blink.wip: the figure, then its eyes half shut and shut as 72 x 30 patches over the
+// eyes; blink.msk; blink.anm, whose part 0 loops: open 2.6 s, half, shut, half) and swirl.msk, an 800 x 600
+// rule image (a spiral sweep). The overlay picture sign.wip/.msk (220 x 64). The interface pictures
 // (tools/lib/uiart.h): the message window skin, the click-wait icon and the face "face01"; and, over the plain
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/anmwrite.h"
 #include "tools/lib/uiart.h"
 #include "tools/lib/wipwrite.h"
 
@@ -121,18 +125,69 @@ Canvas Background() {
   return c;
 }
 
-// A figure: hair, face, eyes, a coat and a scarf, each a filled shape; the mask is their union.
-Canvas Character(Rgb coat, Rgb hair, Rgb scarf) {
+// A figure: hair, face, eyes, a coat and a scarf, each a filled shape; the mask is their union. `eyes`
+// is how far the eyes are open (1 open, 0 shut: a lash line).
+Canvas Character(Rgb coat, Rgb hair, Rgb scarf, double eyes = 1.0) {
   Canvas c(240, 420);
   c.Paint(coat, [](double x, double y) { return Cover(RoundRect(x, y, 40, 170, 200, 420, 40)); });
   c.Paint(hair, [](double x, double y) { return Cover(Ellipse(x, y, 120, 95, 72, 80)); });
   c.Paint({250, 215, 190}, [](double x, double y) { return Cover(Ellipse(x, y, 120, 110, 56, 64)); });
   c.Paint(hair, [](double x, double y) { return Cover(std::max(Ellipse(x, y, 120, 70, 64, 38), y - 78)); });
-  for (double ex : {98.0, 142.0})
-    c.Paint({50, 40, 60}, [ex](double x, double y) { return Cover(Ellipse(x, y, ex, 115, 6, 9)); });
+  for (double ex : {98.0, 142.0}) {
+    if (eyes > 0)
+      c.Paint({50, 40, 60}, [ex, eyes](double x, double y) { return Cover(Ellipse(x, y, ex, 115, 6, 9 * eyes)); });
+    else
+      c.Paint({50, 40, 60}, [ex](double x, double y) { return Cover(Ellipse(x, y, ex, 117, 8, 1.5)); });
+  }
   c.Paint({220, 110, 110}, [](double x, double y) { return Cover(Ellipse(x, y, 120, 146, 10, 4)); });
   c.Paint(scarf, [](double x, double y) { return Cover(RoundRect(x, y, 62, 168, 178, 200, 14)); });
   return c;
+}
+
+// The night: a dark sky with a moon and stars over the hills' silhouettes.
+Canvas Night() {
+  Canvas c(800, 600);
+  const Rgb top{6, 10, 34}, horizon{40, 52, 96};
+  for (uint32_t y = 0; y < c.h; y++)
+    for (uint32_t x = 0; x < c.w; x++) c.px[(size_t)y * c.w + x] = Lerp(top, horizon, y / 420.0);
+  for (int i = 0; i < 90; i++) {
+    double sx = std::fmod(i * 283.1, 800.0), sy = std::fmod(i * 97.7, 330.0), r = 0.8 + (i % 3) * 0.5;
+    c.Paint({250, 250, 230}, [=](double x, double y) { return Cover(Circle(x, y, sx, sy, r)); });
+  }
+  c.Paint({250, 244, 210}, [](double x, double y) { return Cover(Circle(x, y, 170, 120, 42)); });
+  c.Paint({6, 10, 34}, [](double x, double y) { return Cover(Circle(x, y, 188, 108, 38)); });
+  struct Hill {
+    Rgb colour;
+    double base, amp, freq, phase;
+  } hills[] = {{{24, 34, 60}, 380, 30, 0.006, 0.5}, {{16, 28, 34}, 450, 40, 0.004, 2.0}, {{8, 18, 20}, 520, 28, 0.009, 4.0}};
+  for (const Hill& h : hills)
+    c.Paint(h.colour, [&](double x, double y) { return Cover(h.base + h.amp * std::sin(x * h.freq + h.phase) - y); });
+  return c;
+}
+
+// The part (x, y, w, h) of a canvas as a frame placed at (x, y).
+WipFrameData Patch(const Canvas& c, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  WipFrameData whole = c.Picture(), f;
+  f.width = w, f.height = h, f.x = (int32_t)x, f.y = (int32_t)y;
+  f.pixels.resize((size_t)w * h * 3);
+  size_t n = (size_t)c.w * c.h;
+  for (int plane = 0; plane < 3; plane++)
+    for (uint32_t r = 0; r < h; r++)
+      for (uint32_t k = 0; k < w; k++)
+        f.pixels[(size_t)plane * w * h + (size_t)r * w + k] = whole.pixels[plane * n + (size_t)(y + r) * c.w + x + k];
+  return f;
+}
+
+// The rule image: a spiral sweep from the centre outwards, 0 (first) to 255 (last).
+WipFrameData Swirl() {
+  Canvas c(800, 600);
+  for (uint32_t y = 0; y < c.h; y++)
+    for (uint32_t x = 0; x < c.w; x++) {
+      double dx = x + 0.5 - 400, dy = y + 0.5 - 300;
+      double turn = (std::atan2(dy, dx) + M_PI) / (2 * M_PI), r = std::hypot(dx, dy) / 500.0;
+      c.alpha[(size_t)y * c.w + x] = std::min(1.0, 0.3 * turn + 0.7 * r);
+    }
+  return c.Mask();
 }
 
 // The cursor sheet: one kind of one frame, a pale arrow with a dark outline; the mask is the arrow's shape.
@@ -254,6 +309,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string out = argv[1];
+  Rgb coat{90, 120, 90}, hair{40, 40, 70}, scarf{220, 120, 160};
+  Canvas open = Character(coat, hair, scarf), half = Character(coat, hair, scarf, 0.45),
+         shut = Character(coat, hair, scarf, 0.0);
+  AnmPartData blink{1, {{0, 2600}, {1, 70}, {2, 110}, {1, 70}}};
+  std::vector<unsigned char> anm;
+  std::string error;
+  if (!BuildAnmFile("blink", {blink}, &anm, &error)) {
+    fprintf(stderr, "sampleart: blink.anm: %s\n", error.c_str());
+    return 1;
+  }
+  if (!WriteBytes(out + "/blink.anm", anm)) return 1;
+  if (!WriteFrames(out + "/blink.wip", 24, {open.Picture(), Patch(half, 84, 100, 72, 30), Patch(shut, 84, 100, 72, 30)}) ||
+      !Write(out + "/blink.msk", 8, open.Mask()) || !Write(out + "/bgnight.wip", 24, Night().Picture()) ||
+      !Write(out + "/swirl.msk", 8, Swirl()))
+    return 1;
   Canvas bg = Background();
   Canvas a = Character({70, 90, 160}, {60, 40, 30}, {230, 200, 80});
   Canvas b = Character({170, 60, 70}, {230, 200, 120}, {90, 160, 140});
@@ -266,7 +336,6 @@ int main(int argc, char** argv) {
        Write(out + "/rain.wip", 24, rain.Picture()) && Write(out + "/rain.msk", 8, rain.Mask()) &&
        Write(out + "/sign.wip", 24, sign.Picture()) && Write(out + "/sign.msk", 8, sign.Mask());
   std::vector<unsigned char> fil;
-  std::string error;
   ok = ok && BuildFilFile(1200, 600, SunStencil(), &fil, &error) && WriteBytes(out + "/bgfield.fil", fil);
   std::vector<WipFrameData> sparkle, sparkleMask;
   const int frames = 8;

@@ -72,3 +72,39 @@ wait_exit() {
 }
 
 window_of() { xdotool search --pid "$1" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1; }
+
+# pixel WINDOW X Y: "r g b" of the window's pixel.
+pixel() {
+  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
+  convert "$TMP/shot.png" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null |
+    sed -n 's/^s\{0,1\}rgba\{0,1\}(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+# near WINDOW X Y R G B: the pixel is within 8 of the colour on each channel (16-bit quantisation).
+near() {
+  local p
+  p=$(pixel "$1" "$2" "$3") || return 1
+  [ -n "$p" ] || return 1
+  set -- $p "$4" "$5" "$6"
+  local i
+  for i in 1 2 3; do
+    local a=${!i} j=$((i + 3))
+    local b=${!j}
+    [ $((a > b ? a - b : b - a)) -le 8 ] || return 1
+  done
+}
+
+# start_game DEPTH: starts the program in $GAME at DEPTH bits; sets PID and WIN once its window shows.
+start_game() {
+  (cd "$GAME" && BRIARCHORUS_DEPTH=$1 exec "$PROG") >"$TMP/run$1.out" 2>&1 &
+  PID=$!
+  PIDS+=("$PID")
+  wait_for 15 window_of "$PID" || fail "$1: the window did not appear: $(cat "$TMP/run$1.out")"
+  WIN=$(window_of "$PID")
+}
+
+# install_start FILE.txt: assembles the script into START.scr and makes it the game's only script.
+install_start() {
+  "$BUILD/tools/scrasm" "$1" "$TMP/START.scr" || fail "scrasm"
+  rm -f "$GAME/RIO.ARC"
+  "$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$TMP/START.scr" >/dev/null || fail "arcpack"
+}
