@@ -11,8 +11,11 @@
 #include "script/records.h"
 #include "script/variables.h"
 #include "sound/sound.h"
+#include "stage/picturemove.h"
+#include "stage/screenfx.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "stage/zoom.h"
 
 FrameClocksRecord FrameClocks;
 
@@ -30,8 +33,6 @@ static void BlendMovieOverFrame() {}
 static void UpdateWeatherEffect(uint32_t steps) { (void)steps; }
 // Effect animations over the stage (with the redraw requests of what overlaps them).
 static void DrawEffects(uint32_t now) { (void)now; }
-// Quake, waves, flash and colour overlay.
-static void StepScreenEffects(uint32_t steps) { (void)steps; }
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
 // menu and the mail screens; `redrawOverTransition` as the transition step decided.
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
@@ -180,9 +181,9 @@ void UpdateTimers(uint32_t now) {
 
 void ShiftAnimationClocks(uint32_t ms) {
   if (ScriptTimer.armed && !ScriptTimer.elapsed) ScriptTimer.end += ms;
-  // Every part of every visible layer's animation, the zoom, the picture layer's moves and the overlay
-  // picture shift with their own subsystems.
+  // Every part of every visible layer's animation and the overlay picture shift with their own subsystems.
   if (StageScroll.on) StageScroll.start += ms;
+  if (StageZoom.animating) StageZoom.start += ms;
   if (PictureLayer.panOn) PictureLayer.panStartTime += ms;
   if (PictureLayer.moveOn) PictureLayer.moveStartTime += ms;
   if (TransitionState.active) TransitionState.start += ms;

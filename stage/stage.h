@@ -104,6 +104,10 @@ void FreeStageLayerMask(int layer);
 // missing or smaller than the part of the picture it shows is left out; a missing surface draws nothing.
 void ComposeScene();
 
+// Inverts every channel of the slot's pixels inside the rectangle (clipped to the surface): the negative
+// image and the flash. Bits outside the channel masks are left as they are.
+void InvertSlotRect(SlotId slot, RectLTRB r);
+
 // The flip: the new scene goes on show and the other scene surface becomes the new one.
 void SwapScenes();
 
@@ -119,13 +123,8 @@ int LayerScrollRunning();
 void RestoreSceneAfterReload();
 
 // Hooks of subsystems that are not built yet, each named once here (all do nothing or report nothing yet):
-// animation parts appended to a layer's list, the animations' step, the zoom's step, the picture layer's
-// moves, and which game screens are open.
+// animation parts appended to a layer's list, the animations' step, and which game screens are open.
 int StageAnimationPartCommands(int layer, SlotId dst, int32_t offsetX, int32_t offsetY, BlitCommand* out,
                                RectLTRB* srcRects, RectLTRB* dstRects, int room);
 int UpdateAnimations(int firstLayer, int lastLayer, uint32_t now);
-int ZoomAnimationRunning();
-void StepZoomLayers(uint32_t now);
-int PictureLayerMoving();
-void StepPictureLayerMoves(uint32_t now);
 int GameScreenOpen();

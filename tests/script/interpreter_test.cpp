@@ -3,6 +3,7 @@
 
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "stage/zoom.h"
 #include "script/opcodes.h"
 #include "tests/script/fixture.h"
 
@@ -356,6 +357,7 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     UpdateScriptTimer(PlatformTimeMs());
     DrawTransition(PlatformTimeMs());  // the stage's waits end as the frame update ends them
     UpdateLayerScrolls(PlatformTimeMs());
+    StepZoomLayers(PlatformTimeMs());
     ASSERT_EQ(RunScript(0, 0), 1) << frame;
   }
   EXPECT_EQ(ScriptVariables[1], 1);
