@@ -72,3 +72,23 @@ wait_exit() {
 }
 
 window_of() { xdotool search --pid "$1" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1; }
+
+# pixel WINDOW X Y: "r g b" of the window's pixel.
+pixel() {
+  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
+  convert "$TMP/shot.png" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null |
+    sed -n 's/^s\{0,1\}rgba\{0,1\}(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+# near WINDOW X Y R G B: the pixel is within 8 of the colour on each channel (16-bit quantisation).
+near() {
+  local p
+  p=$(pixel "$1" "$2" "$3") || return 1
+  [ -n "$p" ] || return 1
+  set -- $p "$4" "$5" "$6"
+  local i
+  for i in 1 2 3; do
+    local a=${!i} j=$((i + 3))
+    local b=${!j}
+    [ $((a > b ? a - b : b - a)) -le 8 ] || return 1
+  done
+}
