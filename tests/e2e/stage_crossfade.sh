@@ -29,9 +29,7 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+use_start_script "$art/START.txt"
 
 start_xvfb
 

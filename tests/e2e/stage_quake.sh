@@ -19,13 +19,11 @@ cat >"$art/START.txt" <<'SCR'
   TIMER_START 20             ; two seconds still
   WAIT
   QUAKE 1, 0, 0              ; a shake until stopped
-loop:
+still:
   WAIT
-  GOTO loop
+  GOTO still
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+use_start_script "$art/START.txt"
 
 start_xvfb
 

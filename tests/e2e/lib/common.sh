@@ -92,3 +92,10 @@ near() {
     [ $((a > b ? a - b : b - a)) -le 8 ] || return 1
   done
 }
+
+# use_start_script TXT: the game's RIO.ARC holds one script, START, assembled from TXT.
+use_start_script() {
+  "$BUILD/tools/scrasm" "$1" "$TMP/START.scr" || fail "scrasm"
+  rm -f "$GAME/RIO.ARC"
+  "$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$TMP/START.scr" >/dev/null || fail "arcpack"
+}
