@@ -111,6 +111,21 @@ static uint32_t KeyBits(uint32_t key, int32_t bpp) {
   return bpp == 2 ? key & 0xFFFF : bpp == 3 ? key & 0xFFFFFF : key;
 }
 
+// One row of `dw` destination pixels point-sampled from a row of `sw` source pixels: pixel x takes source
+// pixel x * sw / dw, stepped exactly (quotient and remainder) instead of dividing for every pixel.
+template <int Bpp>
+static void ScaleRow(unsigned char* drow, const unsigned char* srow, int32_t dw, int32_t sw, int keyed, uint32_t key) {
+  int64_t idx = 0, acc = 0;
+  const int64_t q = sw / dw, r = sw % dw;
+  for (int32_t x = 0; x < dw; x++) {
+    const unsigned char* sp = srow + (size_t)idx * Bpp;
+    if (!keyed || ReadPixel(sp, Bpp) != key) memcpy(drow + (size_t)x * Bpp, sp, Bpp);
+    idx += q;
+    acc += r;
+    if (acc >= dw) acc -= dw, idx++;
+  }
+}
+
 // The copy both blits share: `dr` and `sr` are valid rectangles of their surfaces. When the two overlap
 // in one surface the source is taken from a copy first.
 static int CopyScaled(PlatformSurface* dst, const PlatformRect& dr, PlatformSurface* src, const PlatformRect& sr,
@@ -137,10 +152,10 @@ static int CopyScaled(PlatformSurface* dst, const PlatformRect& dr, PlatformSurf
       memcpy(drow, srow, (size_t)dw * bpp);
       continue;
     }
-    for (int32_t x = 0; x < dw; x++) {
-      const unsigned char* sp = srow + (size_t)((int64_t)x * sw / dw) * bpp;
-      if (keyed && ReadPixel(sp, bpp) == key) continue;
-      memcpy(drow + (size_t)x * bpp, sp, (size_t)bpp);
+    switch (bpp) {
+      case 2: ScaleRow<2>(drow, srow, dw, sw, keyed, key); break;
+      case 3: ScaleRow<3>(drow, srow, dw, sw, keyed, key); break;
+      default: ScaleRow<4>(drow, srow, dw, sw, keyed, key); break;
     }
   }
   return 1;
