@@ -1,7 +1,8 @@
 // sampleart: paints the sample game's stage pictures procedurally and writes them as WIP files.
 //   sampleart OUTDIR
 // Writes OUTDIR/bgfield.wip (1200 x 600: a sky, a sun and rolling hills, wide enough to scroll), and two
-// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each).
+// characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each), and a sign for
+// the picture layer, panel.wip (240 x 90).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -127,6 +128,18 @@ Canvas Character(Rgb coat, Rgb hair, Rgb scarf) {
   return c;
 }
 
+// A wooden sign for the picture layer: a dark frame, planks and two nail heads.
+Canvas Panel() {
+  Canvas c(240, 90);
+  c.Paint({70, 45, 25}, [](double, double) { return 1.0; });
+  c.Paint({160, 110, 60}, [](double x, double y) { return Cover(RoundRect(x, y, 8, 8, 232, 82, 6)); });
+  for (double py : {30.0, 56.0})
+    c.Paint({120, 80, 40}, [py](double x, double y) { return Cover(std::max(std::fabs(y - py) - 1, -x)); });
+  for (double nx : {22.0, 218.0})
+    c.Paint({60, 60, 70}, [nx](double x, double y) { return Cover(Circle(x, y, nx, 45, 4)); });
+  return c;
+}
+
 int Write(const std::string& path, uint16_t depth, const WipFrameData& frame) {
   std::string error;
   if (!WriteWipFile(path.c_str(), depth, {frame}, &error)) {
@@ -149,6 +162,6 @@ int main(int argc, char** argv) {
   Canvas b = Character({170, 60, 70}, {230, 200, 120}, {90, 160, 140});
   int ok = Write(out + "/bgfield.wip", 24, bg.Picture()) && Write(out + "/chara.wip", 24, a.Picture()) &&
            Write(out + "/chara.msk", 8, a.Mask()) && Write(out + "/charb.wip", 24, b.Picture()) &&
-           Write(out + "/charb.msk", 8, b.Mask());
+           Write(out + "/charb.msk", 8, b.Mask()) && Write(out + "/panel.wip", 24, Panel().Picture());
   return ok ? 0 : 1;
 }
