@@ -226,16 +226,24 @@ static void CopyRect(SlotId to, SlotId from, const RectLTRB& rect) {
   RunBltFastList(list);
 }
 
+// A rectangle that is not empty and lies inside the scene (and so inside slots 918 and 922).
+static int InsideScene(const RectLTRB& r) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= kStageWidth &&
+         r.bottom <= kStageHeight;
+}
+
 void DrawZoomedBackground(SlotId scene) {
   StageLayerRecord& bg = StageLayer[0];
   if (!SlotSurface(kSlotBgUnzoomed) || !CreateSlotSurface(kSlotBgZoomed, kStageWidth, kStageHeight)) return;
-  if (bg.zoomDirty && bg.zoomRectValid)
+  // Rectangles that are not valid (a factor of 0 or less from an animation, or a save file's record that
+  // reaches outside the scene) show the background unzoomed: the stretch is never handed them.
+  int usable = bg.zoomRectValid && InsideScene(bg.zoomSrc) && InsideScene(bg.zoomDst);
+  if (bg.zoomDirty && usable)
     StretchSurfaceById(kSlotBgZoomed, kSlotBgUnzoomed, &bg.zoomDst, &bg.zoomSrc, nullptr, nullptr,
                        Settings.UseFilt != 0, 0);
   bg.zoomDirty = 0;
   if (!bg.visible) return;
-  // Rectangles that are not valid (a factor of 0 or less from an animation) show the background unzoomed.
-  CopyRect(scene, bg.zoomRectValid ? (SlotId)kSlotBgZoomed : (SlotId)kSlotBgUnzoomed, bg.dst);
+  CopyRect(scene, usable ? (SlotId)kSlotBgZoomed : (SlotId)kSlotBgUnzoomed, bg.dst);
 }
 
 void BlendZoomedSprite(int layer, SlotId work, SlotId scene) {
