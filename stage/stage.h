@@ -100,8 +100,9 @@ int CreateStageSurfaces();
 void FreeStageLayerMask(int layer);
 
 // Draws the stage into the new-scene surface: the background (or black), the visible sprites blended
-// through their masks, the picture layer, then the negative image (variable 999). A sprite whose mask is
-// missing or smaller than the part of the picture it shows is left out; a missing surface draws nothing.
+// through their masks, the picture layer, then the negative image (variable 999). Zoomed layers are
+// composed on their work slots and scaled (stage/zoom.h). A sprite whose mask is missing or smaller than
+// the part of the picture it shows is left out; a missing surface draws nothing.
 void ComposeScene();
 
 // Inverts every channel of the slot's pixels inside the rectangle (clipped to the surface): the negative
