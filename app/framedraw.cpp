@@ -15,9 +15,12 @@
 #include "sound/sound.h"
 #include "stage/effects.h"
 #include "stage/overlay.h"
+#include "stage/picturemove.h"
+#include "stage/screenfx.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "stage/weather.h"
+#include "stage/zoom.h"
 
 FrameClocksRecord FrameClocks;
 
@@ -31,8 +34,6 @@ static void DrawGameScreens() {}
 static int DrawMovieOverStage() { return 0; }
 // Movies in mode 3: blended over slot 0.
 static void BlendMovieOverFrame() {}
-// Quake, waves, flash and colour overlay.
-static void StepScreenEffects(uint32_t steps) { (void)steps; }
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
 // menu and the mail screens; `redrawOverTransition` as the transition step decided. (The choice window, the
 // full-screen page, the popup menu and the mail screens join at their places once they exist.)
@@ -213,8 +214,8 @@ void UpdateTimers(uint32_t now) {
 void ShiftAnimationClocks(uint32_t ms) {
   if (ScriptTimer.armed && !ScriptTimer.elapsed) ScriptTimer.end += ms;
   ShiftAnimationParts(ms);  // every running part of every layer
-  // The zoom and the picture layer's moves shift with their own subsystems.
   if (StageScroll.on) StageScroll.start += ms;
+  if (StageZoom.animating) StageZoom.start += ms;
   if (PictureLayer.panOn) PictureLayer.panStartTime += ms;
   if (PictureLayer.moveOn) PictureLayer.moveStartTime += ms;
   ShiftOverlayClock(ms);

@@ -13,8 +13,11 @@
 #include "stage/special.h"
 #include "tools/lib/headless.h"
 #include "script/variables.h"
+#include "stage/picturemove.h"
+#include "stage/screenfx.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "stage/zoom.h"
 
 namespace {
 
@@ -88,10 +91,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StageScroll.start = (uint32_t)r.I32();
   LiveSpriteFlags.keepLive = r.U8() & 1;
   for (auto& f : LiveSpriteFlags.sprite) f = r.U8() & 1;
+  // The zoom, the effects and the picture layer's moves, as a save file may hold them.
+  for (auto& l : StageLayer) {
+    l.zoomOn = r.U8() & 1;
+    l.zoomDirty = r.U8() & 1;
+    l.zoomRectValid = r.U8() & 1;
+    l.zoomSrc = r.Rect();
+    l.zoomDst = r.Rect();
+    l.zoomAnimOn = r.U8() & 1;
+    l.zoomAnimStart = (int8_t)r.U8() * 0.05;
+    l.zoomAnimTarget = (int8_t)r.U8() * 0.05;
+    l.zoomAnimTime = (uint32_t)r.I32();
+  }
+  StageZoom.anchor = r.U8() & 1;
+  StageZoom.originX = r.I32(), StageZoom.originY = r.I32();
+  StageZoom.bgCentreX = r.I32(), StageZoom.bgCentreY = r.I32();
+  StageZoom.secondCentreX = r.I32(), StageZoom.secondCentreY = r.I32();
+  StageZoom.animating = r.U8() & 1;
+  QuakeState = QuakeStateRecord{(int32_t)(r.U8() % 6), r.I32(), r.I32(), r.I32(), r.I32()};
+  ColourOverlay.on = r.U8() & 1;
+  ColourOverlay.additive = r.U8() & 1;
+  ColourOverlay.maxAlpha = r.U8();
+  ColourOverlay.alpha = (uint32_t)r.I32();
+  ColourOverlay.step = (uint32_t)r.I32();
+  PictureLayer.panOn = r.U8() & 1;
+  PictureLayer.panStartX = r.I32(), PictureLayer.panDx = r.I32(), PictureLayer.panTime = (uint32_t)r.I32();
+  PictureLayer.moveOn = r.U8() & 1;
+  PictureLayer.moveStartY = r.I32(), PictureLayer.moveDy = r.I32(), PictureLayer.moveTime = (uint32_t)r.I32();
   ComposeScene();
   UpdateLayerScrolls((uint32_t)r.I32());
+  StepZoomLayers((uint32_t)r.I32());
+  StepPictureLayerMoves((uint32_t)r.I32());
   ComposeScene();
   if (r.U8() & 1) SetRuleImageBytes(RuleBytes(), "rule");
+  StepScreenEffects(1 + r.U8() % 6);
   StartTransition(r.U8() % 50, (uint32_t)r.I32() & 0xFFFF, 0);
   // A sequence of frames: mostly rising times (steps in order, as pushes and trails expect), sometimes any.
   uint32_t now = 0;

@@ -21,10 +21,13 @@
 #include "stage/animation.h"
 #include "stage/effects.h"
 #include "stage/overlay.h"
+#include "stage/picturemove.h"
+#include "stage/screenfx.h"
 #include "stage/stage.h"
 #include "stage/stageops.h"
 #include "stage/transition.h"
 #include "stage/weather.h"
+#include "stage/zoom.h"
 
 ScriptTimerRecord ScriptTimer;
 uint8_t PreviousOpcode;
@@ -859,6 +862,90 @@ static int OpEffectStop(const ScriptInstruction& ins, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Zoom, the picture layer's moves, the quake and the colour overlay.
+
+static int OpSpriteZoom(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!SpriteNumberOk(ins.arg[0])) return RefuseScript("sprite number outside 0..2", ins.start);
+  StageSpriteZoom(ins.arg[0], ins.arg[1]);
+  return STEP_GO_ON;
+}
+
+static int OpZoomOrigin(const ScriptInstruction& ins, const ScriptRunContext&) {
+  StageZoomOrigin(ins.arg[0], ins.arg[1]);
+  return STEP_GO_ON;
+}
+
+static int OpZoomSet(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (ins.arg[0] < 0 || ins.arg[0] >= kStageLayerCount) return RefuseScript("layer number outside 0..3", ins.start);
+  StageZoomSet(ins.arg[0], ins.arg[1], ins.arg[2]);
+  return STEP_GO_ON;
+}
+
+static int OpZoomStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
+  StartZoomAnimations(ctx.now);
+  return STEP_YIELD;
+}
+
+// "The background cannot be shrunk; it is shown at its natural size" (code page 932).
+static const char kBgShrinkText[] =
+    "\x94\x77\x8c\x69\x82\xcd\x8f\x6b\x8f\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\x93\x99\x94\x7b\x82"
+    "\xc5\x95\x5c\x8e\xa6\x82\xb5\x82\xdc\x82\xb7";
+
+static int OpBgZoom(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (!StageBgZoom(ins.arg[0], ins.arg[1], ins.arg[2]))
+    ShowMessageBox(BOX_ICON_INFO, GetResourceString(RES_SCRIPT_ERROR), "%s", kBgShrinkText);
+  return STEP_GO_ON;
+}
+
+static int OpZoomAnchor(const ScriptInstruction& ins, const ScriptRunContext&) {
+  StageZoomAnchor(ins.arg[0]);
+  return STEP_GO_ON;
+}
+
+static int OpZoomCentre(const ScriptInstruction& ins, const ScriptRunContext&) {
+  StageZoomCentre(ins.arg[0], ins.arg[1]);
+  return STEP_GO_ON;
+}
+
+// The scrolls and the zoom animations start together.
+static int OpScrollZoomStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
+  StageScrollStart(ctx.now);
+  StartZoomAnimations(ctx.now);
+  return STEP_YIELD;
+}
+
+static int OpPictureMove(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
+  StagePictureMove(ins.arg[0], ins.arg[1], ins.arg[2], ctx.now);
+  return STEP_YIELD;
+}
+
+static int OpPicturePan(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
+  StagePicturePan(ins.arg[0], ins.arg[1], ins.arg[2], ctx.now);
+  return STEP_YIELD;
+}
+
+static int OpQuake(const ScriptInstruction& ins, const ScriptRunContext&) {
+  int skipping = MessageState.skip || MessageState.readSkip;
+  return StageQuake(ins.arg[0], ins.arg[1], ins.arg[2], skipping, Settings.EffectSkip != 0) ? STEP_YIELD
+                                                                                            : STEP_GO_ON;
+}
+
+static int OpQuakeStop(const ScriptInstruction&, const ScriptRunContext&) {
+  StageQuakeStop();
+  return STEP_GO_ON;
+}
+
+static int OpColourOverlay(const ScriptInstruction& ins, const ScriptRunContext&) {
+  StageColourOverlay(ins.arg[0], (uint32_t)ins.arg[1], ins.arg[2] != 0, (uint32_t)ins.arg[3], Settings.EffectSkip != 0);
+  return STEP_GO_ON;
+}
+
+static int OpColourOverlayOff(const ScriptInstruction&, const ScriptRunContext&) {
+  StageColourOverlayOff();
+  return STEP_GO_ON;
+}
+
 // An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
 // and it yields as the table says.
 static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -905,7 +992,7 @@ static const struct {
     {0x4a, OpTransition},  // TRANSITION: TransitionState
     {0x4b, OpScrollSet},  // SCROLL_SET
     {0x4c, OpScrollStart},  // SCROLL_START
-    {0x4d, nullptr},  // QUAKE: QuakeState (yields once in skip modes; with a count above 0 it waits)
+    {0x4d, OpQuake},  // QUAKE: QuakeState (yields once in skip modes; with a count above 0 it waits)
     {0x4e, OpWeather},  // WEATHER: WeatherEffectState
     {0x4f, OpAnimPartHide},  // ANIM_PART_HIDE
     {0x50, nullptr},  // REGION_LOAD: RegionMap
@@ -920,24 +1007,24 @@ static const struct {
     {0x59, OpFilLoad},  // FIL_LOAD: the weather stencil
     {0x60, OpFilFree},  // FIL_FREE
     {0x61, nullptr},  // MOVIE
-    {0x62, nullptr},  // QUAKE_STOP
+    {0x62, OpQuakeStop},  // QUAKE_STOP
     {0x63, OpLayerBlend},  // LAYER_BLEND
-    {0x64, nullptr},  // SPRITE_ZOOM
-    {0x65, nullptr},  // ZOOM_ORIGIN
-    {0x66, nullptr},  // ZOOM_SET
-    {0x67, nullptr},  // ZOOM_START
-    {0x68, nullptr},  // BG_ZOOM
-    {0x69, nullptr},  // ZOOM_ANCHOR
-    {0x70, nullptr},  // SCROLL_ZOOM_START
+    {0x64, OpSpriteZoom},  // SPRITE_ZOOM: StageLayer 1..3
+    {0x65, OpZoomOrigin},  // ZOOM_ORIGIN: StageZoom
+    {0x66, OpZoomSet},  // ZOOM_SET
+    {0x67, OpZoomStart},  // ZOOM_START
+    {0x68, OpBgZoom},  // BG_ZOOM
+    {0x69, OpZoomAnchor},  // ZOOM_ANCHOR
+    {0x70, OpScrollZoomStart},  // SCROLL_ZOOM_START
     {0x71, OpFaceLoad},  // FACE_LOAD: FaceIconState
     {0x72, OpFaceFree},  // FACE_FREE
     {0x73, OpPictureLoad},  // PICTURE_LOAD: PictureLayer
     {0x74, OpPictureShow},  // PICTURE_SHOW
     {0x75, OpPictureRect},  // PICTURE_RECT
-    {0x76, nullptr},  // PICTURE_MOVE
-    {0x77, nullptr},  // PICTURE_PAN
-    {0x78, nullptr},  // COLOUR_OVERLAY: ColourOverlay
-    {0x79, nullptr},  // COLOUR_OVERLAY_OFF
+    {0x76, OpPictureMove},  // PICTURE_MOVE
+    {0x77, OpPicturePan},  // PICTURE_PAN
+    {0x78, OpColourOverlay},  // COLOUR_OVERLAY: ColourOverlay
+    {0x79, OpColourOverlayOff},  // COLOUR_OVERLAY_OFF
     {0x81, OpCursorKind},  // CURSOR_KIND: FrameClocks.cursorKind
     {0x82, OpAutoOnce},  // AUTO_ONCE: SkipState
     {0x83, nullptr},  // LOAD_SCREEN (mouseInUse)
@@ -952,7 +1039,7 @@ static const struct {
     {0x8c, OpScenario},
     {0x8d, nullptr},  // MAIL_SHOW
     {0x8e, nullptr},  // AUTOSAVE: AutosaveRequest
-    {0xb1, nullptr},  // ZOOM_CENTRE
+    {0xb1, OpZoomCentre},  // ZOOM_CENTRE
     {0xb2, OpEffectLoad},  // EFFECT_LOAD: EffectManager
     {0xb3, OpEffectFree},  // EFFECT_FREE
     {0xb4, OpEffectStart},  // EFFECT_START
@@ -989,14 +1076,13 @@ static ScriptOpHandler HandlerFor(uint8_t code) {
 static int InterpreterWaitStates() {
   int wait = 0;
   // a movie started with a waiting mode runs (MovieMode)
-  // a quake with a positive remaining count (QuakeState)
+  wait |= QuakeWaiting();
   wait |= ScriptSoundEffectWaiting() != 0;  // also clears the records of effects that have finished
   wait |= AnyAnimationWaiting();
   // the mail image is shown
-  // layer zooms run
-  // the picture layer moves
+  wait |= ZoomAnimationRunning();
+  wait |= PictureLayerMoving();  // the picture layer moves or pans
   // the mail image fades
-  // the picture layer pans
   // the configuration screen, the save/load screen or the yes/no dialog is open (ScreenOpenFlags)
   wait |= SkipState.autoOnce != 0;
   wait |= ScriptTimer.wait != 0;

@@ -60,6 +60,7 @@ int RotateSurface(SlotId dst, SlotId src, int32_t angle, int wrap);
 int DrawTransPushHorizontal(int32_t s, SlotId dst, SlotId a, SlotId b);
 // Kinds 28, 29: the same on rows.
 int DrawTransPushVertical(int32_t s, SlotId dst, SlotId a, SlotId b);
-// Each row (direction 0) or column (1) of `src` cropped by a sine offset of `amplitude` at `phase` and
+enum { kWaveRows = 0, kWaveColumns = 1 };
+// Each row (kWaveRows) or column (kWaveColumns) of `src` cropped by a sine offset of `amplitude` at `phase` and
 // stretched back to the full width or height of `dst`. 0 when a slot is missing; refused copies are skipped.
 int DrawWaveDistort(SlotId dst, SlotId src, int direction, int32_t amplitude, int32_t phase);

@@ -13,8 +13,10 @@
 #include "script/records.h"
 #include "script/variables.h"
 #include "screens/msgwindow.h"
+#include "stage/screenfx.h"
 #include "stage/special.h"
 #include "stage/transition.h"
+#include "stage/zoom.h"
 
 StageLayerRecord StageLayer[kStageLayerCount];
 StageLayerMask StageLayerMasks[kStageLayerCount];
@@ -37,6 +39,8 @@ void ResetStage() {
   ResetAnimations();
   FreeRuleImage();
   memset(RuleAlphaMap, 0, sizeof RuleAlphaMap);
+  ResetZoom();
+  ResetScreenEffects();
   memset(StageLayer, 0, sizeof StageLayer);
   for (auto& l : StageLayer) l.zoom = 1.0;
   memset(&PictureLayer, 0, sizeof PictureLayer);
@@ -61,9 +65,7 @@ static int SlotExtent(SlotId slot, int32_t* w, int32_t* h) {
   return 1;
 }
 
-// Inverts every channel of the surface inside the rectangle (the negative image). Bits outside the
-// channel masks are left as they are.
-static void InvertSlotRect(SlotId slot, RectLTRB r) {
+void InvertSlotRect(SlotId slot, RectLTRB r) {
   PlatformSurface* s = SlotSurface(slot);
   if (!s) return;
   if (r.left < 0) r.left = 0;
@@ -159,7 +161,10 @@ static void ComposeSprite(int layer, SlotId t) {
   n += StageAnimationPartCommands(layer, w, 0, 0, list + n, srcRects + n, dstRects + n, kListRoom - 1 - n);
   list[n].destination = kSlotListEnd;
   RunBltFastList(list);
-  // Zoomed sprites are scaled by the zoom's own step; until then a layer draws at its own size.
+  if (l.zoomOn) {
+    BlendZoomedSprite(layer, w, t);
+    return;
+  }
   BlendSurfaces(t, t, w, l.dst.left, l.dst.top, l.dst.left, l.dst.top, src.left, src.top, src.right - src.left,
                 src.bottom - src.top, 0, m.bytes, l.additive ? (kBlendMask | kBlendAdd) : kBlendMask);
 }
@@ -167,11 +172,13 @@ static void ComposeSprite(int layer, SlotId t) {
 void ComposeScene() {
   SlotId t = (SlotId)TransitionState.newScene;
   if (!SlotSurface(t)) return;
-  // 1-2. The background (its zoom belongs to the zoom's step; a zoomed background draws unzoomed here).
+  // 1-2. The background, composed on slot 918 and scaled onto T while its zoom is on.
+  SlotId z = ZoomBackgroundTarget(t);
   if (StageLayer[0].visible)
-    ComposeBackground(t);
+    ComposeBackground(z);
   else
     FillSurface(SlotSurface(t), 0);
+  if (z != t) DrawZoomedBackground(t);
   // 3. Sprites in order of their zoom factors (an exchange sort: equal factors are not swapped).
   int order[3] = {0, 1, 2};
   for (int i = 0; i < 2; i++)
@@ -202,7 +209,7 @@ int LayerScrollRunning() { return StageScroll.on != 0; }
 
 void UpdateLayerScrolls(uint32_t now) {
   uint32_t elapsed = now - StageScroll.start;
-  int any = 0;
+  int any = 0, backgroundMoved = StageLayer[0].scrollOn != 0;
   for (int i = 0; i < kStageLayerCount; i++) {
     StageLayerRecord& l = StageLayer[i];
     if (!l.scrollOn) continue;
@@ -224,7 +231,7 @@ void UpdateLayerScrolls(uint32_t now) {
     else
       l.dst = moved;
   }
-  // The zoom rectangles follow the moved layers in the zoom's own step.
+  RefreshZoomRectsAfterScroll(backgroundMoved);
   if (!any) StageScroll.on = 0;
 }
 

@@ -102,9 +102,14 @@ int CreateStageSurfaces();
 void FreeStageLayerMask(int layer);
 
 // Draws the stage into the new-scene surface: the background (or black), the visible sprites blended
-// through their masks, the picture layer, then the negative image (variable 999). A sprite whose mask is
-// missing or smaller than the part of the picture it shows is left out; a missing surface draws nothing.
+// through their masks, the picture layer, then the negative image (variable 999). Zoomed layers are
+// composed on their work slots and scaled (stage/zoom.h). A sprite whose mask is missing or smaller than
+// the part of the picture it shows is left out; a missing surface draws nothing.
 void ComposeScene();
+
+// Inverts every channel of the slot's pixels inside the rectangle (clipped to the surface): the negative
+// image and the flash. Bits outside the channel masks are left as they are.
+void InvertSlotRect(SlotId slot, RectLTRB r);
 
 // The flip: the new scene goes on show and the other scene surface becomes the new one.
 void SwapScenes();
@@ -121,9 +126,5 @@ int LayerScrollRunning();
 void RestoreSceneAfterReload();
 
 // Hooks of subsystems that are not built yet, each named once here (all do nothing or report nothing yet):
-// the zoom's step, the picture layer's moves, and which game screens are open.
-int ZoomAnimationRunning();
-void StepZoomLayers(uint32_t now);
-int PictureLayerMoving();
-void StepPictureLayerMoves(uint32_t now);
+// which game screens are open.
 int GameScreenOpen();

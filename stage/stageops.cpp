@@ -15,6 +15,7 @@
 #include "stage/special.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "stage/zoom.h"
 
 static const char kPictureArchive[] = "CHIP.ARC";
 
@@ -102,6 +103,8 @@ int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, ch
   }
   bg.zoom = 1.0;
   bg.zoomOn = 0;
+  StageZoom.bgCentreX = StageZoom.secondCentreX = kStageWidth / 2;
+  StageZoom.bgCentreY = StageZoom.secondCentreY = kStageHeight / 2;
   bg.visible = 1;
   return kStageOpOk;
 }
@@ -143,9 +146,7 @@ int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, cons
     }
   }
   l.visible = 1;
-  l.zoomOn = 0;
-  l.zoom = 1.0;
-  ReleaseSlot(922 + layer);
+  ClearSpriteZoom(layer);
   LiveSpriteFlags.sprite[sprite] = 0;
   return kStageOpOk;
 }

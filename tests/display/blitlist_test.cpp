@@ -126,6 +126,8 @@ TEST_P(BlitListTest, Stretch) {
       // Past the right by 20 at twice the size: no source column is left, nothing is drawn.
       {{0, 0, 20, 10}, {30, 5, 70, 25}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
       {{0, 0, 20, 10}, {5, 5, 15, 10}, {0, 0, 20, 10}, {5, 5, 15, 10}, 0},  // a reduction
+      {{0, 0, 20, 10}, {3, 2, 40, 29}, {0, 0, 20, 10}, {3, 2, 40, 29}, 0},  // ratios that do not divide
+      {{1, 0, 20, 10}, {1, 1, 8, 4}, {1, 0, 20, 10}, {1, 1, 8, 4}, kStretchSrcKey},
       // The key flag acts only with smoothing, which a list never asks for: key pixels are copied too.
       {{0, 0, 20, 10}, {0, 0, 40, 20}, {0, 0, 20, 10}, {0, 0, 40, 20}, kStretchSrcKey},
       {{0, 0, 20, 10}, {3, 2, 10, 9}, {0, 0, 20, 10}, {3, 2, 10, 9}, 0},  // steps of 2.857 and 1.428

@@ -110,3 +110,29 @@ inline std::vector<unsigned char> Snapshot(const PlatformSurface* s) {
 inline std::string FormatName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
   return std::string("f") + kTestFormats[std::get<0>(info.param)].name + (std::get<1>(info.param) ? "_vector" : "_plain");
 }
+
+// The pixel value a FillColour (0x00BBGGRR) becomes at the display's format (what a fill writes).
+inline uint32_t FillPixel(uint32_t fill) {
+  CreateSlotSurface(1000, 1, 1);
+  FillSurface(SlotSurface(1000), fill);
+  uint32_t c = GetPixel(SlotSurface(1000), 0, 0);
+  ReleaseSlot(1000);
+  return c;
+}
+
+// The surface blend written out per channel: mix with alpha a (0..256), or additive.
+inline uint32_t MixPixels(const TestFormat& f, uint32_t p1, uint32_t p2, uint32_t a, int additive) {
+  uint32_t out = 0;
+  for (uint32_t m : {f.r, f.g, f.b}) {
+    int shift = __builtin_ctz(m);
+    uint32_t c1 = (p1 & m) >> shift, c2 = (p2 & m) >> shift, max = m >> shift, c;
+    if (additive) {
+      c = c1 + (c2 * a >> 8);
+      if (c > max) c = max;
+    } else {
+      c = (c1 * (256 - a) + c2 * a) >> 8;
+    }
+    out |= c << shift;
+  }
+  return out;
+}

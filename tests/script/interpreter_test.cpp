@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "stage/zoom.h"
 #include "script/opcodes.h"
 #include "tests/script/fixture.h"
 
@@ -378,6 +379,7 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     DrawMessageText(6, 0);     // messages are revealed and released as a player's clicks release them
     ReleaseWaitingMessage();
     SkipState.autoOnce = 0;    // (a click also disarms the one-shot auto advance)
+    StepZoomLayers(PlatformTimeMs());
     ASSERT_EQ(RunScript(0, 0), 1) << frame;
   }
   EXPECT_EQ(ScriptVariables[1], 1) << "stopped at " << ScriptPosition.pc;

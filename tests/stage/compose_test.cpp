@@ -13,33 +13,6 @@ namespace {
 // Solid colours as FillColour (0x00BBGGRR).
 const uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kGrey = 0x808080;
 
-// The pixel value a FillColour becomes at the format (what a fill writes).
-uint32_t Pixel(const TestFormat& f, uint32_t fill) {
-  (void)f;
-  CreateSlotSurface(1000, 1, 1);
-  FillSurface(SlotSurface(1000), fill);
-  uint32_t c = GetPixel(SlotSurface(1000), 0, 0);
-  ReleaseSlot(1000);
-  return c;
-}
-
-// The blend written out per channel: mix with alpha a (0..256), or additive.
-uint32_t Mix(const TestFormat& f, uint32_t p1, uint32_t p2, uint32_t a, int additive) {
-  uint32_t out = 0;
-  for (uint32_t m : {f.r, f.g, f.b}) {
-    int shift = __builtin_ctz(m);
-    uint32_t c1 = (p1 & m) >> shift, c2 = (p2 & m) >> shift, max = m >> shift, c;
-    if (additive) {
-      c = c1 + (c2 * a >> 8);
-      if (c > max) c = max;
-    } else {
-      c = (c1 * (256 - a) + c2 * a) >> 8;
-    }
-    out |= c << shift;
-  }
-  return out;
-}
-
 uint32_t MaskAlpha(uint8_t m) { return m ? m + 1u : 0u; }
 
 struct ComposeTest : ::testing::TestWithParam<int> {
@@ -103,7 +76,7 @@ TEST_P(ComposeTest, BackgroundAndOverlappingMasks) {
   Sprite(2, 150, 150, 100, 100, kBlue, [](int32_t x, int32_t) -> uint8_t { return x < 20 ? 64 : 255; });
   MarkPadding(Scene());
   ComposeScene();
-  const uint32_t red = Pixel(f, kRed), green = Pixel(f, kGreen), white = Pixel(f, kWhite), blue = Pixel(f, kBlue);
+  const uint32_t red = FillPixel(kRed), green = FillPixel(kGreen), white = FillPixel(kWhite), blue = FillPixel(kBlue);
   struct Probe {
     int32_t x, y;
     uint32_t want;
@@ -112,12 +85,12 @@ TEST_P(ComposeTest, BackgroundAndOverlappingMasks) {
       {399, 300, red},
       {400, 300, green},
       {799, 599, green},
-      {120, 120, Mix(f, red, white, MaskAlpha(255), 0)},        // sprite 0, full mask
-      {170, 120, Mix(f, red, white, MaskAlpha(127), 0)},        // sprite 0, half mask
+      {120, 120, MixPixels(f, red, white, MaskAlpha(255), 0)},        // sprite 0, full mask
+      {170, 120, MixPixels(f, red, white, MaskAlpha(127), 0)},        // sprite 0, half mask
       {120, 190, red},                                          // sprite 0, mask 0
-      {160, 160, Mix(f, Mix(f, red, white, MaskAlpha(127), 0), blue, MaskAlpha(64), 0)},  // both
+      {160, 160, MixPixels(f, MixPixels(f, red, white, MaskAlpha(127), 0), blue, MaskAlpha(64), 0)},  // both
       {175, 175, blue},                                         // sprite 1 full over sprite 0
-      {160, 190, Mix(f, red, blue, MaskAlpha(64), 0)},          // sprite 1 over sprite 0's empty rows
+      {160, 190, MixPixels(f, red, blue, MaskAlpha(64), 0)},          // sprite 1 over sprite 0's empty rows
       {249, 249, blue},
       {250, 250, red},
   };
@@ -130,8 +103,8 @@ TEST_P(ComposeTest, AdditiveLayerHiddenBackgroundAndNegative) {
   Sprite(1, 0, 0, 10, 10, kGrey, [](int32_t, int32_t) -> uint8_t { return 255; });
   StageLayer[1].additive = 1;
   ComposeScene();
-  const uint32_t grey = Pixel(f, kGrey), black = Pixel(f, 0);
-  EXPECT_EQ(At(5, 5), Mix(f, grey, grey, 256, 1)) << f.name;
+  const uint32_t grey = FillPixel(kGrey), black = FillPixel(0);
+  EXPECT_EQ(At(5, 5), MixPixels(f, grey, grey, 256, 1)) << f.name;
   EXPECT_EQ(At(20, 20), grey);
 
   // Background hidden: black under the sprites.
@@ -145,7 +118,7 @@ TEST_P(ComposeTest, AdditiveLayerHiddenBackgroundAndNegative) {
   ScriptVariables[VAR_NEGATIVE] = 1;
   MarkPadding(Scene());
   ComposeScene();
-  EXPECT_EQ(At(20, 20), Pixel(f, 0xFFFFFF));
+  EXPECT_EQ(At(20, 20), FillPixel(0xFFFFFF));
   EXPECT_EQ(At(5, 5), grey ^ (f.r | f.g | f.b));
   EXPECT_TRUE(PaddingIntact(Scene()));
 }
@@ -166,7 +139,7 @@ TEST_P(ComposeTest, SpriteOrderFollowsTheZoomFactors) {
   for (const Case& c : cases) {
     for (int s = 0; s < 3; s++) StageLayer[s + 1].zoom = c.zoom[s];
     ComposeScene();
-    EXPECT_EQ(At(3, 3), Pixel(f, c.top)) << c.zoom[0] << " " << c.zoom[1] << " " << c.zoom[2];
+    EXPECT_EQ(At(3, 3), FillPixel(c.top)) << c.zoom[0] << " " << c.zoom[1] << " " << c.zoom[2];
   }
 }
 
@@ -183,19 +156,19 @@ TEST_P(ComposeTest, PictureLayerAndBackgroundOffsets) {
   PictureLayer.src = RectLTRB{25, 0, 50, 40};
   PictureLayer.dst = RectLTRB{500, 500, 525, 540};
   ComposeScene();
-  EXPECT_EQ(At(99, 0), Pixel(f, kRed));
-  EXPECT_EQ(At(100, 0), Pixel(f, kGreen));
-  EXPECT_EQ(At(500, 500), Pixel(f, kBlue));
-  EXPECT_EQ(At(524, 539), Pixel(f, kBlue));
-  EXPECT_EQ(At(525, 539), Pixel(f, kGreen));
+  EXPECT_EQ(At(99, 0), FillPixel(kRed));
+  EXPECT_EQ(At(100, 0), FillPixel(kGreen));
+  EXPECT_EQ(At(500, 500), FillPixel(kBlue));
+  EXPECT_EQ(At(524, 539), FillPixel(kBlue));
+  EXPECT_EQ(At(525, 539), FillPixel(kGreen));
 
   // Scrolled beyond the picture's right edge: the uncovered part is black, the rest still drawn.
   StageLayer[0].src = RectLTRB{400, 0, 1200, 600};
   PictureLayer.visible = 0;
   ComposeScene();
-  EXPECT_EQ(At(0, 0), Pixel(f, kGreen));
-  EXPECT_EQ(At(599, 0), Pixel(f, kGreen));
-  EXPECT_EQ(At(600, 0), Pixel(f, 0));
+  EXPECT_EQ(At(0, 0), FillPixel(kGreen));
+  EXPECT_EQ(At(599, 0), FillPixel(kGreen));
+  EXPECT_EQ(At(600, 0), FillPixel(0));
 }
 
 TEST_P(ComposeTest, MismatchedOrMissingMasksLeaveTheSpriteOut) {
@@ -204,17 +177,17 @@ TEST_P(ComposeTest, MismatchedOrMissingMasksLeaveTheSpriteOut) {
   // The work slot no longer matches the mask: the sprite is not drawn through the mask.
   ASSERT_TRUE(CreateSlotSurface(919, 40, 40));
   ComposeScene();
-  EXPECT_EQ(At(5, 5), Pixel(f, kRed));
+  EXPECT_EQ(At(5, 5), FillPixel(kRed));
   // A source rectangle reaching past the mask.
   ASSERT_TRUE(CreateSlotSurface(919, 20, 20));
   StageLayer[1].src = RectLTRB{0, 0, 30, 20};
   ComposeScene();
-  EXPECT_EQ(At(5, 5), Pixel(f, kRed));
+  EXPECT_EQ(At(5, 5), FillPixel(kRed));
   // No mask at all.
   StageLayer[1].src = RectLTRB{0, 0, 20, 20};
   FreeStageLayerMask(1);
   ComposeScene();
-  EXPECT_EQ(At(5, 5), Pixel(f, kRed));
+  EXPECT_EQ(At(5, 5), FillPixel(kRed));
   // Missing scene surface: nothing happens.
   ReleaseSlot((SlotId)TransitionState.newScene);
   ComposeScene();

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/framedraw.h"
+#include "display/display.h"
+#include "stage/picturemove.h"
+#include "stage/screenfx.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "stage/zoom.h"
 #include "tests/display/pixeltest.h"
 #include "tests/script/fixture.h"
 #include "tests/stage/stagescript.h"
@@ -122,6 +126,99 @@ TEST_F(StageOpTest, TransitionKindsUnderSkip) {
     EXPECT_EQ(RunScript(0, 101), 1);  // held while it runs
     EXPECT_EQ(ScriptPosition.pc, pc) << c.op;
   }
+}
+
+TEST_F(StageOpTest, QuakeWaitsForItsCountAndStopsOnRequest) {
+  // Count 2 of a shake: 24 frames of one tick each hold the script.
+  EXPECT_FALSE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nTRANSITION 0, 0\nQUAKE 1, 2, 0", 20));
+  EXPECT_TRUE(QuakeWaiting());
+  ASSERT_TRUE(Run("QUAKE 1, 2, 0", 30));
+  EXPECT_EQ(QuakeState.kind, kQuakeOff);
+  // A count of 0 runs on with the script until QUAKE_STOP.
+  ASSERT_TRUE(Run("QUAKE 4, 0, 0", 3));
+  EXPECT_EQ(QuakeState.kind, kQuakeFlash);
+  ASSERT_TRUE(Run("QUAKE_STOP"));
+  EXPECT_EQ(QuakeState.kind, kQuakeOff);
+  // Under EffectSkip nothing starts (and nothing waits); nor does the colour overlay.
+  Settings.EffectSkip = 1;
+  ASSERT_TRUE(Run("QUAKE 1, 5, 0\nCOLOUR_OVERLAY 16, 128, 0, 255", 3));
+  EXPECT_EQ(QuakeState.kind, kQuakeOff);
+  EXPECT_EQ(ColourOverlay.on, 0u);
+  Settings.EffectSkip = 0;
+  ASSERT_TRUE(Run("COLOUR_OVERLAY -3, 200, 1, 0x00FF00"));
+  EXPECT_EQ(ColourOverlay.on, 1u);
+  EXPECT_EQ(ColourOverlay.step, (uint32_t)-3);
+  EXPECT_EQ(ColourOverlay.maxAlpha, 200);
+  EXPECT_EQ(ColourOverlay.colour, 0x00FF00u);
+  ASSERT_TRUE(Run("COLOUR_OVERLAY_OFF"));
+  EXPECT_EQ(ColourOverlay.on, 0u);
+}
+
+TEST_F(StageOpTest, ZoomOpcodesAndTheirWait) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nSPRITE_LOAD 0, 100, 50, 0, 0, \"cha\"\nSPRITE_ZOOM 0, 200\n"
+                  "TRANSITION 0, 0"));
+  EXPECT_EQ(StageLayer[1].zoomOn, 1u);
+  EXPECT_EQ(SlotSizes[923].width, 80u);  // scaled when the scene was composed
+  // A 200 ms animation back to 1: the script waits about ten frames, then the zoom is off.
+  EXPECT_FALSE(Run("ZOOM_SET 1, 100, 200\nZOOM_START", 5, 2000));
+  EXPECT_TRUE(ZoomAnimationRunning());
+  ASSERT_TRUE(Run("", 20, 2100));
+  EXPECT_EQ(StageLayer[1].zoomOn, 0u);
+  EXPECT_EQ(SlotSurface(923), nullptr);
+  // BG_ZOOM below 100 % shows its box and leaves the background unzoomed; a zoom centre and a glide
+  // started with the scrolls.
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Run("BG_ZOOM 50, 0, 0"));
+  EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+  EXPECT_EQ(StageLayer[0].zoomOn, 0u);
+  EXPECT_EQ(CloseMessagePending(), 0);
+  ASSERT_TRUE(Run("ZOOM_CENTRE 500, 400\nZOOM_SET 0, 300, 100\nSCROLL_ZOOM_START", 20, 3000));
+  EXPECT_DOUBLE_EQ(StageLayer[0].zoom, 3.0);
+  EXPECT_EQ(StageZoom.bgCentreX, 500);
+  EXPECT_EQ(StageZoom.bgCentreY, 400);
+  // ZOOM_ANCHOR and ZOOM_ORIGIN; layer and sprite numbers outside their records stop the script.
+  ASSERT_TRUE(Run("ZOOM_ANCHOR 1\nZOOM_ORIGIN 10, 20"));
+  EXPECT_EQ(StageZoom.anchor, 1u);
+  EXPECT_EQ(StageZoom.originY, 20);
+  for (const char* c : {"SPRITE_ZOOM 3, 150", "ZOOM_SET 4, 150, 100", "ZOOM_SET -1, 150, 100"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Run(c)) << c;
+    testing::internal::GetCapturedStderr();
+    TakeCloseMessage();
+  }
+}
+
+TEST_F(StageOpTest, PictureMoveAndPanHoldTheScript) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nPICTURE_LOAD 100, 100, 0, 0, \"panel\"\nPICTURE_RECT 0, 0, 20, 20\n"
+                  "TRANSITION 0, 0"));
+  EXPECT_FALSE(Run("PICTURE_MOVE 300, 200, 400", 10, 1000));
+  EXPECT_TRUE(PictureLayerMoving());
+  ASSERT_TRUE(Run("", 20, 1200));
+  EXPECT_EQ(PictureLayer.dst.left, 300);
+  EXPECT_EQ(PictureLayer.dst.bottom, 220);
+  EXPECT_EQ(Shown(300, 200), 0xFFFFFFu);
+  EXPECT_EQ(Shown(299, 200), 0xFF0000u);
+  ASSERT_TRUE(Run("PICTURE_PAN 30, 20, 100"));
+  EXPECT_EQ(PictureLayer.src.left, 30);
+  EXPECT_EQ(PictureLayer.src.right, 50);
+}
+
+TEST_F(StageOpTest, DisplayReloadRestoresTheEffects) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nSPRITE_LOAD 0, 100, 50, 0, 0, \"cha\"\nSPRITE_ZOOM 0, 150\n"
+                  "PICTURE_LOAD 500, 400, 0, 0, \"panel\"\nQUAKE 1, 0, 0\nCOLOUR_OVERLAY 32, 128, 0, 0xFF0000\nTRANSITION 0, 0"));
+  // The display re-makes every surface (as at a switch to full screen): the pictures come back from their
+  // files, the scene is composed again and the zoomed sprite scaled anew; the effects keep running.
+  ReleaseSlotSurfaces();
+  EXPECT_EQ(ReloadAllSurfaces(), 1);
+  EXPECT_EQ(StageLayer[1].zoomDirty, 0u);
+  ASSERT_NE(SlotSurface(923), nullptr);
+  EXPECT_EQ(SlotSizes[923].width, 60u);
+  EXPECT_EQ(Shown(0, 0), 0xFF0000u);
+  EXPECT_EQ(Shown(510, 410), 0xFFFFFFu);
+  EXPECT_EQ(QuakeState.kind, kQuakeShake);
+  EXPECT_EQ(ColourOverlay.on, 1u);
+  for (uint32_t t = 50000; t < 50064; t += 16) UpdateFrame(16, 0, t);
+  EXPECT_NE(GetPixel(SlotSurface(0), 0, 0) & 0xFFFFFF, 0xFF0000u) << "the overlay tints the frame";
 }
 
 }  // namespace

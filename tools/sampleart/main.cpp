@@ -6,7 +6,8 @@
 // keeps the snow behind the sun. For the scene changes: bgnight.wip (800 x 600, the hills by night), a third
 // character that blinks (blink.wip: the figure, then its eyes half shut and shut as 72 x 30 patches over the
 // eyes; blink.msk; blink.anm, whose part 0 loops: open 2.6 s, half, shut, half) and swirl.msk, an 800 x 600
-// rule image (a spiral sweep). The overlay picture sign.wip/.msk (220 x 64). The interface pictures
+// rule image (a spiral sweep). The overlay picture sign.wip/.msk (220 x 64), and a sign for the
+// picture layer, panel.wip (240 x 90). The interface pictures
 // (tools/lib/uiart.h): the message window skin, the click-wait icon and the face "face01"; and, over the plain
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
@@ -141,6 +142,18 @@ Canvas Character(Rgb coat, Rgb hair, Rgb scarf, double eyes = 1.0) {
   }
   c.Paint({220, 110, 110}, [](double x, double y) { return Cover(Ellipse(x, y, 120, 146, 10, 4)); });
   c.Paint(scarf, [](double x, double y) { return Cover(RoundRect(x, y, 62, 168, 178, 200, 14)); });
+  return c;
+}
+
+// A wooden sign for the picture layer: a dark frame, planks and two nail heads.
+Canvas Panel() {
+  Canvas c(240, 90);
+  c.Paint({70, 45, 25}, [](double, double) { return 1.0; });
+  c.Paint({160, 110, 60}, [](double x, double y) { return Cover(RoundRect(x, y, 8, 8, 232, 82, 6)); });
+  for (double py : {30.0, 56.0})
+    c.Paint({120, 80, 40}, [py](double x, double y) { return Cover(std::max(std::fabs(y - py) - 1, -x)); });
+  for (double nx : {22.0, 218.0})
+    c.Paint({60, 60, 70}, [nx](double x, double y) { return Cover(Circle(x, y, nx, 45, 4)); });
   return c;
 }
 
@@ -329,7 +342,7 @@ int main(int argc, char** argv) {
   Canvas b = Character({170, 60, 70}, {230, 200, 120}, {90, 160, 140});
   int ok = Write(out + "/bgfield.wip", 24, bg.Picture()) && Write(out + "/chara.wip", 24, a.Picture()) &&
            Write(out + "/chara.msk", 8, a.Mask()) && Write(out + "/charb.wip", 24, b.Picture()) &&
-           Write(out + "/charb.msk", 8, b.Mask());
+           Write(out + "/charb.msk", 8, b.Mask()) && Write(out + "/panel.wip", 24, Panel().Picture());
   // The weather, the overlay picture and the effect animation.
   Canvas snow = SnowSheet(), rain = RainSheet(), sign = Sign();
   ok = ok && Write(out + "/snow.wip", 24, snow.Picture()) && Write(out + "/snow.msk", 8, snow.Mask()) &&
