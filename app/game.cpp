@@ -1,10 +1,14 @@
 // Game initialisation and release, with the steps whose subsystems exist.
 #include "app/game.h"
 
+#include <ctime>
+
 #include "app/fonts.h"
 #include "app/settings.h"
 #include "display/slots.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/random.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/systemsave.h"
@@ -48,6 +52,9 @@ int InitGame() {
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   if (!CreateFixedSurfaces()) return 0;
   ResetGameState();
+  // Each start draws another sequence: the calendar second and the millisecond tick. Tests that need a fixed
+  // sequence seed after this.
+  SeedGameRandom((uint64_t)time(nullptr) << 32 | PlatformTimeMs());
   ReleaseScript();  // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) return 0;
   BuildFontList();

@@ -151,18 +151,24 @@ static void OnActivate(const PlatformEvent& ev) {
   int x = 0, y = 0;
   PlatformCursorPosition(&x, &y);
   int inside = InsideFrame(x, y);
-  if (ev.active && ev.click && !inside) return;  // a click on the window's frame: no pause ends
-  MouseInClient = AppActive;
+  // A click on the window's frame activates without the cursor steps: the pointer stays where the player
+  // clicked and keeps the system cursor. The pause ends all the same; left open, the next pause would also
+  // count the time played in between.
+  int frameClick = ev.active && ev.click && !inside;
   if (AppActive) {
-    if (!inside) {
-      CursorX = FRAME_WIDTH / 2;
-      CursorY = FRAME_HEIGHT / 2;
-      PlatformWarpCursor(CursorX, CursorY);
+    if (!frameClick) {
+      MouseInClient = 1;
+      if (!inside) {
+        CursorX = FRAME_WIDTH / 2;
+        CursorY = FRAME_HEIGHT / 2;
+        PlatformWarpCursor(CursorX, CursorY);
+      }
+      if (!Settings.SystemDraw) HideSystemCursor();
     }
-    if (!Settings.SystemDraw) HideSystemCursor();
     EndPause();
     FrameCalls.RestoreLostSurfaces();
   } else {
+    MouseInClient = 0;
     ShowSystemCursor();
     BeginPause();
     FrameCalls.StopSkipMode();

@@ -122,7 +122,7 @@ TEST_F(WindowTest, PauseFromDeactivationToActivationShiftsOnce) {
   EXPECT_EQ(h.shifts.size(), 1u);
 }
 
-TEST_F(WindowTest, MinimiseAndClickOnTheFrameNeitherStartNorEndAPause) {
+TEST_F(WindowTest, MinimiseStartsNoPauseAndAClickOnTheFrameEndsOneWithoutTheCursorSteps) {
   ASSERT_TRUE(CreateMainWindow());
   h.now = 100;
   Send(PLATFORM_EVENT_ACTIVATE, 0, 1);
@@ -131,7 +131,8 @@ TEST_F(WindowTest, MinimiseAndClickOnTheFrameNeitherStartNorEndAPause) {
   EXPECT_EQ(PauseOpen, 0u);
   Send(PLATFORM_EVENT_ACTIVATE, 1);
   EXPECT_TRUE(h.shifts.empty());
-  // Deactivated, then activated by a click on the title bar (pointer outside the frame): the pause goes on.
+  // Away 500 ms, back by a click on the title bar (pointer outside the frame): the pause ends with its own
+  // span, the pointer is neither moved nor hidden.
   h.now = 1000;
   Send(PLATFORM_EVENT_ACTIVATE, 0);
   PlatformTestWindow.cursorX = 300;
@@ -139,14 +140,21 @@ TEST_F(WindowTest, MinimiseAndClickOnTheFrameNeitherStartNorEndAPause) {
   h.now = 1500;
   Send(PLATFORM_EVENT_ACTIVATE, 1, 0, 1);
   EXPECT_EQ(AppActive, 1u);
-  EXPECT_TRUE(h.shifts.empty());
+  EXPECT_EQ(PauseOpen, 0u);
+  EXPECT_EQ(h.shifts, (std::vector<uint32_t>{500}));
   EXPECT_EQ(PlatformTestWindow.cursorY, -10);  // not moved
-  // Activated with the pointer outside by the keyboard: the cursor goes to the centre and the pause ends.
-  h.now = 2000;
+  EXPECT_EQ(PlatformTestWindow.cursorShown, 1);  // not hidden
+  EXPECT_EQ(MouseInClient, 0u);
+  // Five minutes of play, then away again for 200 ms: the second shift is 200 ms, not five minutes more.
+  h.now = 1500 + 300000;
+  Send(PLATFORM_EVENT_ACTIVATE, 0);
+  h.now += 200;
   Send(PLATFORM_EVENT_ACTIVATE, 1);
-  EXPECT_EQ(h.shifts, (std::vector<uint32_t>{1000}));
+  EXPECT_EQ(h.shifts, (std::vector<uint32_t>{500, 200}));
+  // Activated with the pointer outside by the keyboard: the cursor goes to the centre.
   EXPECT_EQ(PlatformTestWindow.cursorX, 400);
   EXPECT_EQ(PlatformTestWindow.cursorY, 300);
+  EXPECT_EQ(MouseInClient, 1u);
 }
 
 TEST_F(WindowTest, MoveRecordsTheWindowedPositionOnly) {
