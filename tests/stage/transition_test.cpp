@@ -275,6 +275,27 @@ TEST(FrameTicks, AutoAdvanceReleasesACompleteMessage) {
   EXPECT_EQ(MessageState.messageWaiting, 0u);
 }
 
+TEST(FrameTicks, AutoAdvanceWaitIsBoundedForAnEditedSetting) {
+  memset(&Settings, 0, sizeof Settings);
+  memset(&SkipState, 0, sizeof SkipState);
+  memset(&MessageState, 0, sizeof MessageState);
+  ResetStage();
+  SkipState.autoMode = SkipState.autoClockStarted = 1;
+  SkipState.autoClock = 100;
+  // 4294968 x 1000 wraps to 704 ms in 32 bits; 0xFFFFFFFF x 1000 to 4294966296.
+  for (uint32_t setting : {4294968u, 0xFFFFFFFFu, 61u}) {
+    SCOPED_TRACE(setting);
+    MessageState.pending = MessageState.messageWaiting = 1;
+    Settings.AutoMsg = setting;
+    UpdateTimers(100 + 1000);
+    EXPECT_EQ(MessageState.pending, 1u);
+    UpdateTimers(100 + 59999);
+    EXPECT_EQ(MessageState.pending, 1u);
+    UpdateTimers(100 + 60000);
+    EXPECT_EQ(MessageState.pending, 0u);
+  }
+}
+
 }  // namespace
 
 namespace {
