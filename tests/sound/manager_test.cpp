@@ -310,6 +310,18 @@ TEST_F(ManagerTest, ScriptVoiceOpcodes) {
   EXPECT_EQ(Slot(13), nullptr);
 }
 
+TEST_F(ManagerTest, AbortingACalledScriptDestroysItsEffectAndVoiceChannels) {
+  for (int channel : {0, 1, 2, 3, 4}) ASSERT_EQ(PlayEffectOrVoice(Sound, channel, "blip.ogg", 0, 1000, 1), 1);
+  ASSERT_EQ(PlayEffectOrVoice(Sound, SOUND_SCRIPT_VOICE_CHANNEL, "v001.ogg", 1, 1000, 1), 1);
+  ASSERT_EQ(PlayEffectOrVoice(Sound, 2, "v001.ogg", 1, 1000, 1), 1);  // slot 12: another voice channel
+  ASSERT_EQ(PlayBgm(Sound, "m1.ogg", 1000, 0, 0), 1);
+  AbortCalledScript();
+  for (int slot : {0, 1, 2, 13}) EXPECT_EQ(Slot(slot), nullptr) << slot;
+  for (int slot : {3, 4, 12, 21}) EXPECT_NE(Slot(slot), nullptr) << slot;
+  AbortCalledScript();  // empty slots: nothing to do
+  EXPECT_EQ(Slot(0), nullptr);
+}
+
 TEST(SoundDeviceTest, NoOutputMeansAFailedDeviceAndQuietCalls) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   SoundManager* m = CreateSoundManager(0);
