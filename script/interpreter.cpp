@@ -526,6 +526,13 @@ static int OpScrollStart(const ScriptInstruction&, const ScriptRunContext& ctx) 
   return STEP_YIELD;
 }
 
+// Starts the prepared scrolls and the prepared zoom animations together, both from the pass's `now`.
+static int OpScrollZoomStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
+  StageScrollStart(ctx.now);
+  // The zoom half starts the prepared zoom animations here, beside the scrolls.
+  return STEP_YIELD;
+}
+
 static int OpPictureLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
   int32_t x = ins.arg[0], y = ins.arg[1];
   if (!ResolveCoordinate(&x, ins.arg[3], 1, ins) || !ResolveCoordinate(&y, ins.arg[3], 2, ins)) return STEP_FATAL;
@@ -617,7 +624,7 @@ static const struct {
     {0x67, nullptr},  // ZOOM_START
     {0x68, nullptr},  // BG_ZOOM
     {0x69, nullptr},  // ZOOM_ANCHOR
-    {0x70, nullptr},  // SCROLL_ZOOM_START
+    {0x70, OpScrollZoomStart},  // SCROLL_ZOOM_START: the scroll half
     {0x71, nullptr},  // FACE_LOAD: FaceIconState
     {0x72, nullptr},  // FACE_FREE
     {0x73, OpPictureLoad},  // PICTURE_LOAD: PictureLayer

@@ -130,14 +130,20 @@ TEST_F(StageOpTest, RefusedInputStopsTheScript) {
 }
 
 TEST_F(StageOpTest, ScrollHoldsTheScriptUntilItEnds) {
-  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg2\"\nSCROLL_SET 0, 200, 0, 400\nSCROLL_START", 60, 1000, 20));
-  EXPECT_EQ(StageLayer[0].src.left, 200);
-  EXPECT_FALSE(LayerScrollRunning());
-  EXPECT_EQ(Shown(0, 0), 0x00FF00u);
-  EXPECT_EQ(Shown(799, 599), 0x00FF00u);
-  // Less than 400 ms of frames: the script is still held.
-  EXPECT_FALSE(Run("SCROLL_SET 0, -200, 0, 400\nSCROLL_START", 15, 5000, 20));
-  EXPECT_TRUE(LayerScrollRunning());
+  // SCROLL_ZOOM_START starts the prepared scrolls as SCROLL_START does.
+  for (const char* start : {"SCROLL_START", "SCROLL_ZOOM_START"}) {
+    SCOPED_TRACE(start);
+    ResetStage();
+    ASSERT_TRUE(Run(std::string("BG_LOAD 0, 0, 0, 0, \"bg2\"\nSCROLL_SET 0, 200, 0, 400\n") + start, 60, 1000, 20));
+    EXPECT_EQ(StageLayer[0].src.left, 200);
+    EXPECT_FALSE(LayerScrollRunning());
+    EXPECT_EQ(Shown(0, 0), 0x00FF00u);
+    EXPECT_EQ(Shown(799, 599), 0x00FF00u);
+    // Less than 400 ms of frames: the script is still held, the layer half way.
+    EXPECT_FALSE(Run(std::string("SCROLL_SET 0, -200, 0, 400\n") + start, 11, 5000, 20));
+    EXPECT_TRUE(LayerScrollRunning());
+    EXPECT_EQ(StageLayer[0].src.left, 100);
+  }
   // A duration of 0 leaves the layer's scroll off.
   ResetStage();
   ASSERT_TRUE(Run("SCROLL_SET 0, 10, 0, 0"));
