@@ -283,6 +283,65 @@ TEST_F(ManagerTest, SoundOpcodesThroughTheInterpreter) {
   ReleaseScript();
 }
 
+TEST(ScriptSoundNameTest, MeasuredWithTheExtensionAndNeverCut) {
+  const std::string b255(255, 'b'), b256(256, 'b'), b255ogg = b255 + ".ogg";
+  struct Case {
+    std::string name;
+    int size;
+    const char* want;  // null: refused
+  } cases[] = {
+      {"se01", 16, "se01.ogg"},
+      {"abcdefghijk", 16, "abcdefghijk.ogg"},  // 15 bytes: the field's longest
+      {"abcdefghijkl", 16, nullptr},           // 16 bytes with ".ogg": once cut to "abcdefghijkl.og"
+      {"abcdefghijklmno", 16, nullptr},
+      {"abcdefghij.wav", 16, "abcdefghij.wav"},  // a name with its own extension is kept as it is
+      {"abcdefghijkl.wa", 16, "abcdefghijkl.wa"},
+      {"v0001234", 13, "v0001234.ogg"},
+      {"v00012345", 13, nullptr},
+      {b255, 260, b255ogg.c_str()},  // 259 bytes: the music field's longest
+      {"", 16, ".ogg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[300];
+    memset(out, 0x5A, sizeof out);
+    EXPECT_EQ(ScriptSoundFileName(c.name.c_str(), out, c.size), c.want ? 1 : 0);
+    EXPECT_STREQ(out, c.want ? c.want : "");
+    for (int i = (int)strlen(out); i < c.size; i++) ASSERT_EQ(out[i], 0) << "byte " << i << " of the field";
+    EXPECT_EQ((unsigned char)out[c.size], 0x5A) << "nothing written past the field";
+  }
+  char out[260];
+  EXPECT_EQ(ScriptSoundFileName(b256.c_str(), out, sizeof out), 0);
+}
+
+TEST_F(ManagerTest, NamesThatDoNotFitTheirFieldAreMissingAndLeaveNoCutName) {
+  ScriptSoundEffects[1].active = 1;
+  EXPECT_EQ(ScriptPlaySoundEffect(1, 0, 1, "abcdefghijkl", 0), SCRIPT_SOUND_FAILED);
+  EXPECT_EQ(ScriptSoundEffects[1].active, 0u);
+  EXPECT_EQ(ScriptSoundEffects[1].wait, 0u);
+  EXPECT_EQ(std::string(ScriptSoundEffects[1].name, sizeof ScriptSoundEffects[1].name), std::string(16, '\0'));
+  EXPECT_EQ(Slot(1), nullptr);
+  ASSERT_EQ(ScriptPlayBgm(0, 0, "m1"), 0);
+  EXPECT_EQ(ScriptPlayBgm(0, 0, std::string(256, 'm').c_str()), SCRIPT_SOUND_FAILED);
+  EXPECT_EQ(ScriptBgmState.playing, 0u);
+  EXPECT_STREQ(ScriptBgmState.name, "");
+  EXPECT_EQ(ScriptPlayVoice("v00012345", 0), SCRIPT_VOICE_FAILED);
+  EXPECT_EQ(Slot(13), nullptr);
+  // Through the interpreter the box names the whole file, and play goes on.
+  std::vector<uint8_t> code;
+  std::string error;
+  ASSERT_TRUE(AssembleScriptFile("SE_PLAY 0, 0, 1, \"abcdefghijklmno\"\nWAIT\nEND\n", &code, &error)) << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"SNDTEST.scr", {code.begin(), code.end()}}}, &error));
+  ClearScriptState();
+  ASSERT_TRUE(LoadScript("RIO.ARC", "SNDTEST"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunScript(0, 0), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("abcdefghijklmno.ogg"), std::string::npos) << err;
+  EXPECT_EQ(CloseMessagePending(), 0);
+  ReleaseScript();
+}
+
 TEST_F(ManagerTest, AClickEndsOnlyTheWaitedForEffects) {
   ASSERT_EQ(ScriptPlaySoundEffect(0, 1, 1, "blip", 0), SCRIPT_SOUND_YIELD);
   ASSERT_EQ(ScriptPlaySoundEffect(1, 1, 0, "blip", 0), 0);
