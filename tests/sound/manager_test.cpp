@@ -64,22 +64,22 @@ TEST_F(ManagerTest, MusicAlternatesSlotsAndCrossFades) {
   EXPECT_EQ(Sound->currentMusicIndex, 1u);
   ASSERT_NE(Slot(21), nullptr);
   EXPECT_EQ(Slot(20), nullptr);
-  EXPECT_EQ(Slot(21)->fadeDirection.load(), 1);
+  EXPECT_EQ(LoadChannelFade(Slot(21)).direction, 1);
   ASSERT_TRUE(WaitFor([&] { return Slot(21)->state.load() == CHANNEL_PLAYING; }));
   ASSERT_EQ(PlayBgm(Sound, "m2.ogg", 1000, 1, 1000), 1);
   EXPECT_EQ(Sound->currentMusicIndex, 0u);
   ASSERT_NE(Slot(20), nullptr);
   ASSERT_NE(Slot(21), nullptr);
-  EXPECT_EQ(Slot(21)->fadeDirection.load(), -1) << "the old track fades out";
-  EXPECT_EQ(Slot(20)->fadeDirection.load(), 1) << "the new one fades in";
+  EXPECT_EQ(LoadChannelFade(Slot(21)).direction, -1) << "the old track fades out";
+  EXPECT_EQ(LoadChannelFade(Slot(20)).direction, 1) << "the new one fades in";
   EXPECT_TRUE(IsChannelPlaying(Sound->device, 20));
   EXPECT_TRUE(IsChannelPlaying(Sound->device, 21));
   // FadeOutBgm on the new track, twice: the second does nothing.
   FadeOutBgm(Sound, 500);
-  uint32_t start = Slot(20)->fadeStart.load();
+  uint32_t start = LoadChannelFade(Slot(20)).start;
   TestNow += 100;
   FadeOutBgm(Sound, 500);
-  EXPECT_EQ(Slot(20)->fadeStart.load(), start);
+  EXPECT_EQ(LoadChannelFade(Slot(20)).start, start);
   // Past the fade lengths both stop and report so.
   TestNow += 2000;
   EXPECT_TRUE(WaitFor([&] { return !IsChannelPlaying(Sound->device, 20) && !IsChannelPlaying(Sound->device, 21); }));
@@ -87,7 +87,7 @@ TEST_F(ManagerTest, MusicAlternatesSlotsAndCrossFades) {
   // A third track goes into slot 21 again and replaces what was there.
   ASSERT_EQ(PlayBgm(Sound, "m3.ogg", 1000, 0, 0), 1);
   EXPECT_EQ(Slot(20), nullptr) << "without cross-fade the current track stops at once";
-  EXPECT_EQ(Slot(21)->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(Slot(21)).direction, 0);
   StopBgm(Sound);
   EXPECT_EQ(Slot(21), nullptr);
 }
@@ -98,7 +98,7 @@ TEST_F(ManagerTest, CrossFadeOfNoLengthStopsTheOldTrack) {
   ASSERT_EQ(PlayBgm(Sound, "m2.ogg", 1000, 1, 0), 1);
   EXPECT_EQ(Slot(21), nullptr);
   ASSERT_NE(Slot(20), nullptr);
-  EXPECT_EQ(Slot(20)->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(Slot(20)).direction, 0);
   ASSERT_TRUE(WaitFor([&] { return Slot(20)->state.load() == CHANNEL_PLAYING; }));
   WaitPasses(Slot(20));
   EXPECT_EQ(PlatformAudioGetVolume(Slot(20)->buffer), 0) << "at its level, not silent";
@@ -203,7 +203,7 @@ TEST_F(ManagerTest, ScriptMusicOpcodes) {
   ASSERT_NE(Slot(slot), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Slot(slot)->state.load() == CHANNEL_PLAYING; }));
   ScriptStopBgm(1, 300);
-  EXPECT_EQ(Slot(slot)->fadeDirection.load(), -1);
+  EXPECT_EQ(LoadChannelFade(Slot(slot)).direction, -1);
   EXPECT_EQ(ScriptBgmState.playing, 0u);
   ScriptStopBgm(1, 0);
   EXPECT_EQ(Slot(slot), nullptr);
