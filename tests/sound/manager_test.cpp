@@ -321,7 +321,11 @@ TEST_F(ManagerTest, NamesThatDoNotFitTheirFieldAreMissingAndLeaveNoCutName) {
   EXPECT_EQ(ScriptSoundEffects[1].wait, 0u);
   EXPECT_EQ(std::string(ScriptSoundEffects[1].name, sizeof ScriptSoundEffects[1].name), std::string(16, '\0'));
   EXPECT_EQ(Slot(1), nullptr);
+  memset(ScriptBgmState.name, 'x', sizeof ScriptBgmState.name);
   ASSERT_EQ(ScriptPlayBgm(0, 0, "m1"), 0);
+  // The saved record holds the name and zeros after it, so equal states save as equal bytes.
+  EXPECT_EQ(std::string(ScriptBgmState.name, sizeof ScriptBgmState.name),
+            std::string("m1.ogg") + std::string(sizeof ScriptBgmState.name - 6, '\0'));
   EXPECT_EQ(ScriptPlayBgm(0, 0, std::string(256, 'm').c_str()), SCRIPT_SOUND_FAILED);
   EXPECT_EQ(ScriptBgmState.playing, 0u);
   EXPECT_STREQ(ScriptBgmState.name, "");
