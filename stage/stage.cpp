@@ -55,8 +55,8 @@ static int SlotExtent(SlotId slot, int32_t* w, int32_t* h) {
   return 1;
 }
 
-// Inverts every channel of the surface inside the rectangle (the negative image). Bits outside the
-// channel masks are left as they are.
+// Complements every byte of the surface's pixels inside the rectangle (the negative image), the bits
+// outside the colour channels included, as the surface utilities' inversion does.
 static void InvertSlotRect(SlotId slot, RectLTRB r) {
   PlatformSurface* s = SlotSurface(slot);
   if (!s) return;
@@ -68,16 +68,10 @@ static void InvertSlotRect(SlotId slot, RectLTRB r) {
   unsigned char* px;
   int32_t pitch;
   if (!PlatformLockSurface(s, &px, &pitch)) return;
-  int32_t bpp = PlatformBytesPerPixel(s->depth);
-  uint32_t flip = s->rMask | s->gMask | s->bMask;
+  size_t bpp = (size_t)PlatformBytesPerPixel(s->depth);
   for (int32_t y = r.top; y < r.bottom; y++) {
     unsigned char* p = px + (size_t)y * pitch + (size_t)r.left * bpp;
-    for (int32_t x = r.left; x < r.right; x++, p += bpp) {
-      uint32_t v = 0;
-      for (int32_t i = 0; i < bpp; i++) v |= (uint32_t)p[i] << (8 * i);
-      v ^= flip;
-      for (int32_t i = 0; i < bpp; i++) p[i] = (unsigned char)(v >> (8 * i));
-    }
+    for (size_t i = 0, n = (size_t)(r.right - r.left) * bpp; i < n; i++) p[i] = (unsigned char)~p[i];
   }
   PlatformUnlockSurface(s);
 }
