@@ -1,6 +1,8 @@
 // The window procedure: creation in either mode, the full-screen toggle, pauses, moves and paints.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/closerequest.h"
 #include "app/frame.h"
 #include "app/settings.h"
@@ -58,6 +60,33 @@ TEST_F(WindowTest, WindowPositionKeptOrCentredWhenOffTheDesktop) {
     ASSERT_TRUE(CreateMainWindow());
     EXPECT_EQ(PlatformTestWindow.x, c.wantX) << c.x << "," << c.y;
     EXPECT_EQ(PlatformTestWindow.y, c.wantY) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(WindowTest, WindowPositionOnAnyDisplayIsKept) {
+  // A second display right of the first, lower down, and one left of it: the desktop spans them all, and a
+  // window on any of them stays where the player left it.
+  const struct {
+    int display[4];
+    int x, y, wantX, wantY;
+  } cases[] = {
+      {{1920, 200, 1280, 1024}, 2000, 300, 2000, 300},
+      {{1920, 200, 1280, 1024}, 3000, 1100, 3000, 1100},
+      {{1920, 200, 1280, 1024}, 2000, -700, 560, 240},   // above the second display: off both
+      {{1920, 200, 1280, 1024}, 3200, 300, 560, 240},    // right of the second display
+      {{1920, 200, 1280, 1024}, 100, 1100, 560, 240},    // under the first display, left of the second
+      {{-1280, 0, 1280, 1024}, -900, 0, -900, 0},
+      {{-1280, 0, 1280, 1024}, -2100, 0, 560, 240},
+  };
+  for (const auto& c : cases) {
+    PlatformDestroyWindow();
+    memcpy(PlatformTestWindow.secondDisplay, c.display, sizeof c.display);
+    Settings.WndPos[0] = c.x;
+    Settings.WndPos[1] = c.y;
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(PlatformTestWindow.x, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(PlatformTestWindow.y, c.wantY) << c.x << "," << c.y;
+    EXPECT_EQ(Settings.WndPos[0], c.wantX);
   }
 }
 
