@@ -23,6 +23,7 @@ WipFrameData Solid(uint32_t w, uint32_t h, uint8_t b, uint8_t g, uint8_t r, int3
   f.transparent = transparent;
   size_t n = (size_t)w * h;
   f.pixels.resize(n * 3);
+  if (n == 0) return f;  // an empty frame: no planes to fill
   memset(f.pixels.data(), b, n);
   memset(f.pixels.data() + n, g, n);
   memset(f.pixels.data() + 2 * n, r, n);
