@@ -207,7 +207,7 @@ int LoadWipFrame(const char* archive, const char* name, WipFrameRecord* record, 
         unsigned char* green = planes + pixels;
         unsigned char* red = planes + 2 * pixels;
         // Pixels past a stream that ended early are black, whatever palette entry 0 holds.
-        memset(planes, 0, pixels * 3);
+        if (pixels) memset(planes, 0, pixels * 3);  // a frame of no pixels may come with no buffer
         for (size_t i = 0; i < given; i++) {
           const unsigned char* entry = palette + 4 * index[i];
           blue[i] = entry[0];

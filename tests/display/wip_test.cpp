@@ -1,6 +1,8 @@
 #include "display/wip.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <unistd.h>
 
 #include <cstring>
@@ -350,6 +352,21 @@ TEST_F(WipFixture, Malformed8BitFiles) {
   WipFrameRecord r;
   EXPECT_TRUE(LoadWipFramePalettized(nullptr, path.c_str(), 2, &r, indices.data(), indices.size()));
   EXPECT_EQ(Bytes(indices.begin(), indices.begin() + 35), frames[1].pixels);
+}
+
+TEST_F(WipFixture, EmptyFramesDecodeToNothingEvenWithoutABuffer) {
+  WipFrameData e8;
+  e8.palette.assign(1024, 7);
+  WipFrameData e24;
+  for (const auto& [depth, frame] : {std::pair<uint16_t, WipFrameData>{8, e8}, {24, e24}}) {
+    SCOPED_TRACE(depth);
+    std::string path = Put("empty.wip", Build(depth, {frame}));
+    WipFrameRecord r;
+    r.width = 5;
+    EXPECT_EQ(LoadWipFrame(nullptr, path.c_str(), &r, nullptr, 1, 0), 1);
+    EXPECT_EQ(r.width, 0u);
+    EXPECT_EQ(LoadWipFramePalettized(nullptr, path.c_str(), 1, &r, nullptr, 0), depth == 8 ? 1 : 0);
+  }
 }
 
 TEST_F(WipFixture, LzssFile) {
