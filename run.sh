@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 root=$(pwd)
 scripts/install-deps
 cmake -S . -B build -G Ninja >/dev/null
-if ! ninja -C build -j "$(nproc)" briarchorus arcpack scrasm oggmake >build/run-build.log 2>&1; then
+if ! ninja -C build -j "$(nproc)" sample-tools >build/run-build.log 2>&1; then
   cat build/run-build.log >&2
   echo "run.sh: the build failed" >&2
   exit 1

@@ -200,7 +200,8 @@ void UpdateTimers(uint32_t now) {
   if (SkipState.autoMode && !PlatformWindowMinimised() && SkipState.autoClockStarted && !AutoAdvanceBlocked() &&
       !TransitionRunning() && !MessageState.windowHidden) {
     uint32_t e = now - SkipState.autoClock;
-    uint32_t wait = Settings.AutoMsg * 1000u;
+    // A hand-edited setting could make the product wrap to a short wait: at most a minute.
+    uint32_t wait = (Settings.AutoMsg < kAutoMsgMaxSeconds ? Settings.AutoMsg : kAutoMsgMaxSeconds) * 1000u;
     if (SkipState.autoOnce) {
       if (e >= wait) SkipState.autoOnce = 0;
     } else if (e >= wait && !(Sound && Sound->device && IsChannelPlaying(Sound->device, 13) == 1)) {

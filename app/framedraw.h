@@ -16,6 +16,8 @@ struct FrameClocksRecord {
 extern FrameClocksRecord FrameClocks;
 
 enum { kClickWaitFrameCount = 4 };
+// The longest automatic-advance wait, whatever the AutoMsg setting holds.
+constexpr uint32_t kAutoMsgMaxSeconds = 60;
 
 // The per-frame step count: dt / 16, at least 1 and at most 6.
 uint32_t FrameTickSteps(uint32_t dt);

@@ -8,6 +8,7 @@
 #include "app/pointer.h"
 #include "app/settings.h"
 #include "display/slots.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "script/interpreter.h"
@@ -56,7 +57,6 @@ static void ResetGameState() {
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ResetWeather();
   ResetOverlayImage();
-  SeedGameRandom((uint64_t)time(nullptr));
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -73,6 +73,9 @@ int InitGame() {
   // The weather's sheets. A game without them plays without weather.
   if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
   ResetGameState();
+  // Each start draws another sequence: the calendar second and the millisecond tick. Tests that need a fixed
+  // sequence seed after this.
+  SeedGameRandom((uint64_t)time(nullptr) << 32 | PlatformTimeMs());
   // The window base is built at the first message, also when it comes before any scene was composed.
   MessageState.textRedraw = 1;
   LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour

@@ -93,6 +93,10 @@ int AppMain(int argc, char** argv) {
   const char* cmd = argc > 1 ? argv[1] : "";
   if (cmd[0] == '/' && (cmd[1] == 'n' || cmd[1] == 'N')) TextureSurfaces = 1;
   PlatformCatchCloseSignals();
+  // Boxes reach the screen whenever a display can show them, also those before the window exists (a
+  // player without a settings file must see why nothing opens); the headless window driver keeps them on
+  // standard error.
+  PlatformSetMessageBoxWindowed(PlatformWindowIsReal());
 
   // A second start raises the first program's window and ends, without reading the settings.
   if (PlatformClaimSingleInstance("briarchorus") == 0) return 0;
@@ -116,7 +120,6 @@ int AppMain(int argc, char** argv) {
     PlatformReleaseSingleInstance();
     return 1;
   }
-  PlatformSetMessageBoxWindowed(PlatformWindowIsReal());
   PlatformShowWindow();
   DisableImeForWindow();
 

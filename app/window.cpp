@@ -63,6 +63,17 @@ int CreateFullScreenWindow() {
   return PlatformCreateWindow(kWindowTitle, 1, 0, 0);
 }
 
+// 1 when a frame-sized window at (x, y) overlaps at least one display.
+static int OnSomeDisplay(int x, int y) {
+  int dx, dy, dw, dh;
+  for (int i = 0; PlatformDisplayBounds(i, &dx, &dy, &dw, &dh); i++) {
+    if ((int64_t)x < (int64_t)dx + dw && (int64_t)x + FRAME_WIDTH > dx && (int64_t)y < (int64_t)dy + dh &&
+        (int64_t)y + FRAME_HEIGHT > dy)
+      return 1;
+  }
+  return 0;
+}
+
 int CreateWindowedWindow() {
   if (DesktopTooSmall()) {
     FullScreenActive = 1;
@@ -72,9 +83,9 @@ int CreateWindowedWindow() {
   int w, h, depth;
   PlatformDesktopMode(&w, &h, &depth);
   int x = Settings.WndPos[0], y = Settings.WndPos[1];
-  // A position that puts the window off the desktop is replaced by a centred one; negative positions that
-  // keep part of the window visible are used unchanged.
-  if (x >= w || y >= h || x + FRAME_WIDTH <= 0 || y + FRAME_HEIGHT <= 0) {
+  // A position that puts the window off every display is replaced by one centred on the first; a position
+  // that keeps part of the window on any display (also left of or above the first) is used unchanged.
+  if (!OnSomeDisplay(x, y)) {
     x = (w - FRAME_WIDTH) / 2;
     y = (h - FRAME_HEIGHT) / 2;
     Settings.WndPos[0] = x;
@@ -151,18 +162,24 @@ static void OnActivate(const PlatformEvent& ev) {
   int x = 0, y = 0;
   PlatformCursorPosition(&x, &y);
   int inside = InsideFrame(x, y);
-  if (ev.active && ev.click && !inside) return;  // a click on the window's frame: no pause ends
-  MouseInClient = AppActive;
+  // A click on the window's frame activates without the cursor steps: the pointer stays where the player
+  // clicked and keeps the system cursor. The pause ends all the same; left open, the next pause would also
+  // count the time played in between.
+  int frameClick = ev.active && ev.click && !inside;
   if (AppActive) {
-    if (!inside) {
-      CursorX = FRAME_WIDTH / 2;
-      CursorY = FRAME_HEIGHT / 2;
-      PlatformWarpCursor(CursorX, CursorY);
+    if (!frameClick) {
+      MouseInClient = 1;
+      if (!inside) {
+        CursorX = FRAME_WIDTH / 2;
+        CursorY = FRAME_HEIGHT / 2;
+        PlatformWarpCursor(CursorX, CursorY);
+      }
+      if (!Settings.SystemDraw) HideSystemCursor();
     }
-    if (!Settings.SystemDraw) HideSystemCursor();
     EndPause();
     FrameCalls.RestoreLostSurfaces();
   } else {
+    MouseInClient = 0;
     ShowSystemCursor();
     BeginPause();
     FrameCalls.StopSkipMode();

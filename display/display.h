@@ -28,7 +28,8 @@ extern DisplayStateRecord DisplayState;
 
 // Windowed: the back buffer at the window's client size, the depth of the desktop (or BRIARCHORUS_DEPTH).
 // Without `restore` every slot size and source record is cleared; with it every slot in use is reloaded
-// and the result is ReloadAllSurfaces'. 0 after releasing what was made.
+// (ReloadAllSurfaces), and a slot that cannot be reloaded is left black without failing the display:
+// once the display is up the result is 1 whatever the reload gave. 0 after releasing what was made.
 int InitDisplayWindowed(void* window, int restore);
 
 // Full screen at width x height x depth (the display's own format decides the masks; a depth it cannot

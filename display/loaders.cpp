@@ -6,14 +6,17 @@
 #include "app/cpu.h"
 #include "display/wip.h"
 
+// A frame of no pixels (0 x 0, or 0 wide or high): it loads, and draws nothing.
+static int EmptyFrame(const WipFrameRecord& r) { return r.width == 0 || r.height == 0; }
+
 // Reads frame `frame` as planes into a new aligned buffer sized from its own record, so that the decoder
-// is always told the true capacity. 1/0; on success the caller frees `*raw`.
+// is always told the true capacity. 1/0; on success the caller frees `*raw`. An empty frame succeeds with
+// a buffer of no planes.
 static int DecodeFramePlanes(const char* archive, const char* name, uint32_t frame, WipFrameRecord* record,
                              uint32_t* depth, void** raw, unsigned char** planes) {
   WipFrameRecord info;
   uint32_t bits = 0;
   if (!ReadWipFrameInfo(archive, name, frame, &info, &bits)) return 0;
-  if (info.width == 0 || info.height == 0) return 0;
   size_t size = (size_t)info.width * info.height * 3;
   void* block = nullptr;
   void* aligned = nullptr;
@@ -39,8 +42,15 @@ int LoadWipToSurfaceWithInfo(SlotId slot, uint32_t frame, WipFrameRecord* record
   void* raw = nullptr;
   unsigned char* planes = nullptr;
   if (!DecodeFramePlanes(archive, name, frame, &info, &bits, &raw, &planes)) return 0;
-  int ok = CreateSlotSurface(slot, (int32_t)info.width, (int32_t)info.height) &&
-           UploadImageToSlot(slot, (int32_t)info.width, (int32_t)info.height, planes, frame, archive, name);
+  int ok;
+  if (EmptyFrame(info)) {
+    // An empty picture: no surface can hold it, and an empty slot is what draws nothing.
+    ReleaseSlot(slot);
+    ok = 1;
+  } else {
+    ok = CreateSlotSurface(slot, (int32_t)info.width, (int32_t)info.height) &&
+         UploadImageToSlot(slot, (int32_t)info.width, (int32_t)info.height, planes, frame, archive, name);
+  }
   free(raw);
   if (!ok) return 0;
   if (record) *record = info;
@@ -54,6 +64,7 @@ int LoadWipToSurface(SlotId slot, uint32_t frame, const char* archive, const cha
 
 int LoadWipWithOverlays(SlotId slot, uint32_t overlayMask, const char* archive, const char* name) {
   if (!LoadWipToSurface(slot, 1, archive, name)) return 0;
+  if (!SlotSurface(slot)) return 1;  // an empty first frame: nothing to draw the overlays onto
   uint32_t remaining = overlayMask;
   for (uint32_t k = 0; k < 32 && remaining != 0; k++) {
     uint32_t bit = 1u << k;
@@ -64,7 +75,8 @@ int LoadWipWithOverlays(SlotId slot, uint32_t overlayMask, const char* archive, 
     void* raw = nullptr;
     unsigned char* planes = nullptr;
     if (!DecodeFramePlanes(archive, name, k + 2, &info, &bits, &raw, &planes)) return 0;
-    int ok = WritePlanarToSlot(planes, slot, (int32_t)info.width, (int32_t)info.height, info.x, info.y,
+    // An empty overlay draws nothing and the sequence goes on.
+    int ok = EmptyFrame(info) || WritePlanarToSlot(planes, slot, (int32_t)info.width, (int32_t)info.height, info.x, info.y,
                                overlayMask, info.transparent != 0);
     free(raw);
     if (!ok) return 0;
@@ -77,7 +89,6 @@ int LoadMaskImage(const char* archive, const char* name, uint32_t frame, void** 
   WipFrameRecord info;
   uint32_t bits = 0;
   if (!ReadWipFrameInfo(archive, name, frame, &info, &bits) || bits != 8) return 0;
-  if (info.width == 0 || info.height == 0) return 0;
   size_t size = (size_t)info.width * info.height;
   void* block = nullptr;
   void* start = nullptr;

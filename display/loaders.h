@@ -14,7 +14,8 @@ struct WipFrameRecord;
 // Reads frame `frame` into `slot`, creating the slot's surface at the frame's size or keeping the one
 // there when its size already matches. The slot's source record becomes kind frame with the frame number,
 // size, archive and name. A failure after the surface was made leaves it made but not refilled (its old
-// picture or black). 1/0.
+// picture or black). A frame of no pixels loads as an empty picture: the slot is left empty and draws
+// nothing. A stream that ends before filling its frame leaves the rest black. 1/0.
 int LoadWipToSurface(SlotId slot, uint32_t frame, const char* archive, const char* name);
 
 // LoadWipToSurface that also hands back, on success only, the frame's record (placement and transparent
@@ -25,8 +26,8 @@ int LoadWipToSurfaceWithInfo(SlotId slot, uint32_t frame, WipFrameRecord* record
 // Frame 1 into `slot`, then for each set bit k of `overlayMask` from the lowest, frame k + 2 written at
 // its record's x and y (its pure green left out when the frame is transparent). With any bit set the
 // source record becomes a composition with `overlayMask`, so that a re-created display rebuilds it by this
-// same call; mask 0 is exactly LoadWipToSurface of frame 1. A failed overlay leaves the frames written so
-// far. 1/0.
+// same call; mask 0 is exactly LoadWipToSurface of frame 1. An empty overlay frame is passed over. A
+// failed overlay leaves the frames written so far. 1/0.
 int LoadWipWithOverlays(SlotId slot, uint32_t overlayMask, const char* archive, const char* name);
 
 // Reads the palette indices of 8-bit frame `frame` into a new buffer of width x height bytes starting on an

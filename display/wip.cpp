@@ -122,16 +122,20 @@ static int LocateFrame(WipSource* src, uint32_t frame, WipFrameLocation* loc) {
   return 1;
 }
 
-// Reads the frame's packed stream and decodes it into `dst`, which must come out exactly `size` bytes long.
-// A stream cannot expand more than eight times (eight 17-byte pairs in 17 packed bytes), so a frame that
-// claims more than that is refused before any buffer is touched.
-static int DecodeFrame(WipSource* src, const WipFrameLocation* loc, unsigned char* dst, size_t size) {
-  if ((uint64_t)size > (uint64_t)loc->record.packedSize * 8) return 0;
-  std::vector<unsigned char> packed(loc->record.packedSize);
-  if (!ReadAt(src, loc->packedOffset, packed.data(), packed.size())) return 0;
+// Reads the frame's packed stream and decodes it into `dst` (`size` bytes). The stream must reach its end
+// marker within the frame; one that ends before filling it leaves the rest 0. The bytes the stream gave go
+// to `*decoded` when it is not null. A frame of no pixels has nothing to decode.
+static int DecodeFrame(WipSource* src, const WipFrameLocation* loc, unsigned char* dst, size_t size,
+                       size_t* decoded = nullptr) {
   size_t produced = 0;
-  int r = LzssDecode(packed.data(), packed.size(), dst, size, &produced);
-  return r == LZSS_DECODE_OK && produced == size;
+  if (size > 0) {
+    std::vector<unsigned char> packed(loc->record.packedSize);
+    if (!ReadAt(src, loc->packedOffset, packed.data(), packed.size())) return 0;
+    if (LzssDecode(packed.data(), packed.size(), dst, size, &produced) != LZSS_DECODE_OK) return 0;
+    memset(dst + produced, 0, size - produced);
+  }
+  if (decoded) *decoded = produced;
+  return 1;
 }
 
 uint16_t GetWipFrameCount(const char* archive, const char* name) {
@@ -193,16 +197,18 @@ int LoadWipFrame(const char* archive, const char* name, WipFrameRecord* record, 
   ok = ok && pixels * 3 <= capacity;
   if (ok && loc.depth == 8) {
     unsigned char palette[kWipPaletteSize];
-    ok = ReadAt(&src, loc.paletteOffset, palette, sizeof palette) &&
-         (uint64_t)pixels <= (uint64_t)loc.record.packedSize * 8;
+    ok = ReadAt(&src, loc.paletteOffset, palette, sizeof palette);
     if (ok) {
       std::vector<unsigned char> index(pixels);
-      ok = DecodeFrame(&src, &loc, index.data(), pixels);
+      size_t given = 0;
+      ok = DecodeFrame(&src, &loc, index.data(), pixels, &given);
       if (ok) {
         unsigned char* blue = planes;
         unsigned char* green = planes + pixels;
         unsigned char* red = planes + 2 * pixels;
-        for (size_t i = 0; i < pixels; i++) {
+        // Pixels past a stream that ended early are black, whatever palette entry 0 holds.
+        if (pixels) memset(planes, 0, pixels * 3);  // a frame of no pixels may come with no buffer
+        for (size_t i = 0; i < given; i++) {
           const unsigned char* entry = palette + 4 * index[i];
           blue[i] = entry[0];
           green[i] = entry[1];

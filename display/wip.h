@@ -13,8 +13,9 @@
 //
 // A bad file fails as a missing one does: a frame number outside 1..count, a depth other than 8 or 24, a
 // width or height above kWipMaxSide, a record table or packed stream that runs past the entry, a short read,
-// a stream that lacks its end marker or decodes to anything but exactly the frame's size, or a frame larger
-// than the caller's buffer. Every size is checked before anything is allocated from it.
+// a stream that lacks its end marker or decodes to more than the frame's size, or a frame larger than the
+// caller's buffer. A stream that ends at its marker before filling the frame is whole: the rest of the frame
+// is 0. A frame of no pixels decodes to nothing. Every size is checked before anything is allocated from it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -8,5 +8,6 @@ enum PlatformBoxIcon { BOX_ICON_ERROR = 0, BOX_ICON_WARNING = 1, BOX_ICON_INFO =
 // Shows a box with one OK button and waits for it when a display shows it.
 void PlatformMessageBox(const char* captionCp932, const char* textCp932, int icon);
 
-// Tests and headless runs: 0 keeps boxes on standard error only (the default until a window exists).
+// 1 shows boxes on a display when one is named in the environment (the program sets it at its start, with
+// or without a window); 0, the default, keeps them on standard error only (tests and headless runs).
 void PlatformSetMessageBoxWindowed(int windowed);

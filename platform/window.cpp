@@ -19,6 +19,7 @@ struct WindowDriver {
   int (*Init)(const char** error);
   void (*Quit)();
   void (*DesktopMode)(int* w, int* h, int* depth);
+  int (*DisplayBounds)(int index, int* x, int* y, int* w, int* h);
   int (*Create)(const char* titleUtf8, int fullScreen, int x, int y);
   void (*Destroy)();
   int (*Exists)();
@@ -81,6 +82,14 @@ static void SdlQuit() {
   SdlDestroy();
   if (s_sdl.videoOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   s_sdl.videoOpen = 0;
+}
+
+static int SdlDisplayBounds(int index, int* x, int* y, int* w, int* h) {
+  if (index >= SDL_GetNumVideoDisplays()) return 0;
+  SDL_Rect r;
+  if (SDL_GetDisplayBounds(index, &r) != 0) return 0;
+  *x = r.x, *y = r.y, *w = r.w, *h = r.h;
+  return 1;
 }
 
 static void SdlDesktopMode(int* w, int* h, int* depth) {
@@ -310,6 +319,18 @@ static void TestDesktopMode(int* w, int* h, int* depth) {
   *h = PlatformTestWindow.desktopHeight ? PlatformTestWindow.desktopHeight : 1080;
   *depth = PlatformTestWindow.desktopDepth ? PlatformTestWindow.desktopDepth : 32;
 }
+static int TestDisplayBounds(int index, int* x, int* y, int* w, int* h) {
+  if (index == 0) {
+    int depth;
+    *x = *y = 0;
+    TestDesktopMode(w, h, &depth);
+    return 1;
+  }
+  const int* r = PlatformTestWindow.secondDisplay;
+  if (index > 1 || r[2] <= 0 || r[3] <= 0) return 0;
+  *x = r[0], *y = r[1], *w = r[2], *h = r[3];
+  return 1;
+}
 static int TestCreate(const char* titleUtf8, int fullScreen, int x, int y) {
   if (!s_testOpen || PlatformTestWindow.failCreate) return 0;
   PlatformTestWindow.exists = 1;
@@ -364,10 +385,10 @@ static void TestPresentBlack() { PlatformTestWindow.presents++; }
 // ---------------------------------------------------------------------------------------------------------
 
 static const WindowDriver kDrivers[] = {
-    {"sdl", SdlInit, SdlQuit, SdlDesktopMode, SdlCreate, SdlDestroy, SdlExists, SdlShow, SdlSetFullScreen,
+    {"sdl", SdlInit, SdlQuit, SdlDesktopMode, SdlDisplayBounds, SdlCreate, SdlDestroy, SdlExists, SdlShow, SdlSetFullScreen,
      SdlPosition, SdlMinimised, SdlRestore, SdlRaise, SdlPoll, SdlShowCursor, SdlCursorPosition, SdlWarpCursor,
      SdlTextInput, SdlPresentBlack, 1},
-    {"test", TestInit, TestQuit, TestDesktopMode, TestCreate, TestDestroy, TestExists, TestShow, TestSetFullScreen,
+    {"test", TestInit, TestQuit, TestDesktopMode, TestDisplayBounds, TestCreate, TestDestroy, TestExists, TestShow, TestSetFullScreen,
      TestPosition, TestMinimised, TestRestore, TestRaise, TestPoll, TestShowCursor, TestCursorPosition,
      TestWarpCursor, TestTextInput, TestPresentBlack, 0},
 };
@@ -409,6 +430,11 @@ void PlatformWindowQuit() {
   if (!s_active) return;
   s_active->Quit();
   s_active = nullptr;
+}
+
+int PlatformDisplayBounds(int index, int* x, int* y, int* width, int* height) {
+  if (!s_active || index < 0) return 0;
+  return s_active->DisplayBounds(index, x, y, width, height);
 }
 
 void PlatformDesktopMode(int* width, int* height, int* depth) {

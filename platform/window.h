@@ -48,6 +48,10 @@ void PlatformWindowQuit();
 // gives 16).
 void PlatformDesktopMode(int* width, int* height, int* depth);
 
+// The rectangle of display `index` (0 the first) on the desktop that spans all of them; 0 past the last
+// display or without the window system.
+int PlatformDisplayBounds(int index, int* x, int* y, int* width, int* height);
+
 // Creates the window, hidden, titled `titleCp932` (converted to UTF-8): windowed at (x, y) or full screen.
 // 1 on success.
 int PlatformCreateWindow(const char* titleCp932, int fullScreen, int x, int y);
@@ -109,6 +113,7 @@ struct PlatformTestWindowState {
   int failFullScreen;  // PlatformSetFullScreen fails
   int desktopWidth, desktopHeight, desktopDepth;  // 0: 1920 x 1080 x 32
   int cursorX, cursorY;                           // the pointer in frame coordinates
+  int secondDisplay[4];                           // x, y, width, height of a second display (width 0: none)
   // observed
   int exists, shown, fullScreen, minimised, x, y;
   int cursorShown;      // 1 visible (the state at start)

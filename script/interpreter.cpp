@@ -908,7 +908,7 @@ static int OpZoomCentre(const ScriptInstruction& ins, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
-// The scrolls and the zoom animations start together.
+// The prepared scrolls and the prepared zoom animations start together, both from the pass's `now`.
 static int OpScrollZoomStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
   StageScrollStart(ctx.now);
   StartZoomAnimations(ctx.now);

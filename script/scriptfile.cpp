@@ -9,12 +9,16 @@
 
 #include "app/settings.h"
 #include "display/archive.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "script/interpreter.h"
 #include "script/opcodes.h"
 #include "script/records.h"
+#include "sound/sound.h"
 #include "stage/animation.h"
 #include "stage/effects.h"
+#include "stage/stage.h"
+#include "stage/transition.h"
 
 ScriptPositionRecord ScriptPosition;
 ScriptCallStackRecord ScriptCallStack;
@@ -122,10 +126,17 @@ int ReturnFromScript() {
 }
 
 void AbortCalledScript() {
-  // The stage's part: a running transition is drawn once more and its last frame kept as the shown scene,
-  // the layers' scroll flag and the transition's active flag are cleared, and the animation parts' wait
-  // flags; the sound's part: the script's effect channels 0..2 and the voice channel are destroyed.
+  // The stage: a running transition ends where it stands (its last frame kept as the scene on show), the
+  // layers' scroll stops.
+  CutTransitionShort(PlatformTimeMs());
   ScriptTimer.wait = 0;
+  StageScroll.on = 0;
+  // The sound: the script's effect channels 0..2 and its voice channel go.
+  if (Sound && Sound->device) {
+    const int slots[] = {SOUND_EFFECT_SLOT, SOUND_EFFECT_SLOT + 1, SOUND_EFFECT_SLOT + 2,
+                         SOUND_VOICE_SLOT + SOUND_SCRIPT_VOICE_CHANNEL};
+    for (int slot : slots) DestroySoundSlot(Sound->device, slot);
+  }
   if (Effects) FreeAllEffects(Effects);  // the aborted script's effect animations go with it
   ClearAnimationWaits();  // no animation part holds the caller
   if (ScriptCallStack.depth > 0 && !ReturnFromScript()) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/random.h"
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/script.h"
@@ -41,7 +42,7 @@ int ApplyVariableOperation(int kind, int dest, int operand) {
       break;
     case 6:
       if ((int16_t)operand == 0) return VAROP_NOTHING;
-      v = (int16_t)(rand() % (int)(int16_t)operand);
+      v = (int16_t)(GameRandom() % (int)(int16_t)operand);
       break;
   }
   return VAROP_DONE;

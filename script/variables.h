@@ -33,8 +33,8 @@ enum { VAROP_NOTHING = 0, VAROP_DONE = 1, VAROP_BAD_INDEX = -1 };
 
 // The variable operations of VAR and of a taken choice, with `operand` already resolved: 0 clears 0..999;
 // 1 var[dest] = operand; 2 += and 3 -= with 16-bit wrap-around; 4 var[dest] = var[operand]; 5 var[dest] %=
-// operand (remainder with the dividend's sign); 6 var[dest] = rand() % operand. Kinds 5 and 6 with operand 0
-// and kinds above 6 do nothing (VAROP_NOTHING). A destination (kinds 1..6) or a kind-4 operand outside
+// operand (remainder with the dividend's sign); 6 var[dest] = GameRandom() % operand (platform/random.h).
+// Kinds 5 and 6 with operand 0 and kinds above 6 do nothing (VAROP_NOTHING). A destination (kinds 1..6) or a kind-4 operand outside
 // 0..2999 changes nothing and gives VAROP_BAD_INDEX.
 int ApplyVariableOperation(int kind, int dest, int operand);
 

@@ -10,14 +10,25 @@
 ScriptBgm ScriptBgmState;
 ScriptSoundEffect ScriptSoundEffects[3];
 
-void ScriptSoundFileName(const char* name, char* out, int size) {
-  if (size <= 0) return;
-  snprintf(out, (size_t)size, "%s%s", name, strchr(name, '.') ? "" : ".ogg");
+int ScriptSoundFileName(const char* name, char* out, int size) {
+  if (size <= 0) return 0;
+  memset(out, 0, (size_t)size);
+  const char* extension = strchr(name, '.') ? "" : ".ogg";
+  size_t base = strlen(name), extra = strlen(extension);
+  if (base + extra >= (size_t)size) return 0;  // cut short it would name another file
+  memcpy(out, name, base);
+  memcpy(out + base, extension, extra);
+  return 1;
 }
 
 int ScriptPlayBgm(uint8_t crossFade, uint16_t fadeMs, const char* name) {
   char file[sizeof ScriptBgmState.name];
-  ScriptSoundFileName(name, file, sizeof file);
+  if (!ScriptSoundFileName(name, file, sizeof file)) {
+    // As for a missing file: the music stops and the record keeps no name.
+    ScriptStopBgm(crossFade, fadeMs);
+    memset(ScriptBgmState.name, 0, sizeof ScriptBgmState.name);
+    return SCRIPT_SOUND_FAILED;
+  }
   if (ScriptBgmState.playing && strcasecmp(ScriptBgmState.name, file) == 0) return 0;  // keeps playing
   memcpy(ScriptBgmState.name, file, sizeof file);
   if (Settings.Mute[2]) {
@@ -46,7 +57,7 @@ int ScriptPlaySoundEffect(int channel, uint8_t loop, uint8_t wait, const char* n
   memset(r, 0, sizeof *r);
   StopSound(Sound, channel, 0);
   char file[sizeof r->name];
-  ScriptSoundFileName(name, file, sizeof file);
+  if (!ScriptSoundFileName(name, file, sizeof file)) return SCRIPT_SOUND_FAILED;
   r->active = 1;
   memcpy(r->name, file, sizeof file);
   r->loop = loop != 0;
@@ -70,8 +81,8 @@ int ScriptPlayVoice(const char* name, int skipping) {
   if (skipping) return SCRIPT_VOICE_SKIPPED;
   ScriptStopVoice();
   if (Settings.Mute[0]) return SCRIPT_VOICE_MUTED;
-  char file[64];
-  ScriptSoundFileName(name, file, sizeof file);
+  char file[SCRIPT_VOICE_FILE_FIELD];
+  if (!ScriptSoundFileName(name, file, sizeof file)) return SCRIPT_VOICE_FAILED;
   if (PlayEffectOrVoice(Sound, SOUND_SCRIPT_VOICE_CHANNEL, file, 1, (int32_t)Settings.Volume[0], 0))
     return SCRIPT_VOICE_PLAYING;
   return SCRIPT_VOICE_FAILED;

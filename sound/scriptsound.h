@@ -40,8 +40,12 @@ enum {
   SCRIPT_VOICE_MUTED = 3,    // voices muted: the old voice was stopped; no lip-sync part
 };
 
-// Copies `name` into out (size bytes, always terminated), appending ".ogg" when it holds no '.'.
-void ScriptSoundFileName(const char* name, char* out, int size);
+// A voice file name with its extension keeps within the backlog's 13-byte field.
+enum { SCRIPT_VOICE_FILE_FIELD = 13 };
+
+// `name` with ".ogg" appended when it holds no '.', into out (size bytes, zero-filled after the name). 1 when
+// it fits; 0 when it would not (out empty): the caller treats the sound as missing, never plays a cut name.
+int ScriptSoundFileName(const char* name, char* out, int size);
 
 // BGM_PLAY (21): operands u8 cross-fade, u16 fade ms, name. 0 or SCRIPT_SOUND_FAILED.
 int ScriptPlayBgm(uint8_t crossFade, uint16_t fadeMs, const char* name);

@@ -130,9 +130,13 @@ int OpenOggStream(StreamChannel* ch, int reopen) {
     ClearOggDecoder(ch);
     return 0;
   }
-  if (ch->fadeDirection.load(std::memory_order_acquire) == 1) {
+  uint64_t word = ch->fade.load(std::memory_order_acquire);
+  ChannelFade f = UnpackChannelFade(word);
+  if (f.direction == 1) {
     PlatformAudioSetVolume(ch->buffer, -10000);
-    ch->fadeStart.store(PlatformTimeMs(), std::memory_order_relaxed);
+    // The fade-in runs from the stream's first sound; a request posted meanwhile stays as it was posted.
+    f.start = PlatformTimeMs();
+    ch->fade.compare_exchange_strong(word, PackChannelFade(f), std::memory_order_acq_rel);
   } else {
     PlatformAudioSetVolume(ch->buffer, VolumeToAttenuation(ch->currentVolume));
   }
@@ -297,20 +301,39 @@ void StreamChannelStartup(StreamChannel* ch) {
   ch->state.store(OpenOggStream(ch, 0) ? CHANNEL_PLAYING : CHANNEL_ERROR, std::memory_order_release);
 }
 
+uint64_t PackChannelFade(ChannelFade fade) {
+  uint64_t direction = fade.direction > 0 ? 1 : fade.direction < 0 ? 2 : 0;
+  if (!direction) return 0;
+  uint64_t length = fade.length < kChannelFadeLengthMax ? fade.length : kChannelFadeLengthMax;
+  return direction << 62 | length << 32 | fade.start;
+}
+
+ChannelFade UnpackChannelFade(uint64_t word) {
+  uint32_t direction = (uint32_t)(word >> 62);
+  return ChannelFade{direction == 1 ? 1 : direction == 2 ? -1 : 0, (uint32_t)word,
+                     (uint32_t)(word >> 32) & kChannelFadeLengthMax};
+}
+
+ChannelFade LoadChannelFade(const StreamChannel* ch) {
+  return UnpackChannelFade(ch->fade.load(std::memory_order_acquire));
+}
+
 // Applies a posted volume and the running fade.
 static void StepVolume(StreamChannel* ch) {
   if (ch->volumeRequest.exchange(0, std::memory_order_acq_rel)) {
     int32_t v = ch->requestedVolume.load(std::memory_order_relaxed);
     if (v < 0) v = 0;
     if (v > 1000) v = 1000;
-    if (ch->fadeDirection.load(std::memory_order_acquire) == 0 && ch->buffer)
-      PlatformAudioSetVolume(ch->buffer, VolumeToAttenuation(v));
+    if (LoadChannelFade(ch).direction == 0 && ch->buffer) PlatformAudioSetVolume(ch->buffer, VolumeToAttenuation(v));
     ch->currentVolume = v;  // a running fade now works towards or from this level
   }
-  int32_t dir = ch->fadeDirection.load(std::memory_order_acquire);
+  // One read of the whole request: a fade posted from now on is seen whole by the next pass.
+  uint64_t word = ch->fade.load(std::memory_order_acquire);
+  ChannelFade f = UnpackChannelFade(word);
+  int32_t dir = f.direction;
   if (dir == 0) return;
-  uint32_t length = ch->fadeLength.load(std::memory_order_relaxed);
-  uint32_t t = PlatformTimeMs() - ch->fadeStart.load(std::memory_order_relaxed);
+  uint32_t length = f.length;
+  uint32_t t = PlatformTimeMs() - f.start;
   if (t > length) t = length;
   int32_t v;
   if (length == 0) {
@@ -324,8 +347,7 @@ static void StepVolume(StreamChannel* ch) {
   if (ch->buffer) PlatformAudioSetVolume(ch->buffer, VolumeToAttenuation(v));
   if (t >= length) {
     // A fade-out posted while a fade-in ended keeps its direction: only the fade this pass ran is ended.
-    int32_t expected = dir;
-    if (ch->fadeDirection.compare_exchange_strong(expected, 0, std::memory_order_acq_rel) && dir < 0 &&
+    if (ch->fade.compare_exchange_strong(word, 0, std::memory_order_acq_rel) && dir < 0 &&
         ch->state.load(std::memory_order_relaxed) != CHANNEL_ERROR)
       ch->state.store(CHANNEL_STOPPED, std::memory_order_release);
   }
@@ -406,8 +428,7 @@ void StartStreamChannel(StreamChannel* ch, ArchiveEntry entry, uint32_t globalFo
   if (volume > 1000) volume = 1000;
   ch->currentVolume = volume;
   ch->globalFocus = globalFocus;
-  ch->fadeLength.store(fadeLength, std::memory_order_relaxed);
-  ch->fadeDirection.store(fadeIn ? 1 : 0, std::memory_order_relaxed);
+  ch->fade.store(PackChannelFade(ChannelFade{fadeIn ? 1 : 0, 0, fadeLength}), std::memory_order_relaxed);
   if (!startThread) return;
   std::lock_guard<std::mutex> hold(ch->handoff);
   ch->thread = std::thread(StreamThreadProc, ch);
@@ -437,10 +458,8 @@ int StartChannelFadeOut(StreamChannel* ch, uint32_t length) {
   if (length == 0) return 0;
   uint32_t state = ch->state.load(std::memory_order_acquire);
   if (state != CHANNEL_PLAYING && state != CHANNEL_STARTING) return 0;
-  if (ch->fadeDirection.load(std::memory_order_acquire) == -1) return 0;
-  ch->fadeStart.store(PlatformTimeMs(), std::memory_order_relaxed);
-  ch->fadeLength.store(length, std::memory_order_relaxed);
-  ch->fadeDirection.store(-1, std::memory_order_release);
+  if (LoadChannelFade(ch).direction == -1) return 0;
+  ch->fade.store(PackChannelFade(ChannelFade{-1, PlatformTimeMs(), length}), std::memory_order_release);
   return 1;
 }
 

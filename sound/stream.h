@@ -5,9 +5,11 @@
 // CreateStreamChannel, stopped and emptied by DestroyStreamChannel, then freed by the owner.
 //
 // Threads: the main thread writes the stop request, the volume request with its requested volume and the
-// fade fields; it reads the state and the finished flag. These words are atomic, published with release and
-// read with acquire. The thread takes a request with an exchange and ends a fade with a compare-exchange, so
-// a request posted while the thread works is never lost. Everything else belongs to the thread while it runs.
+// fade request; it reads the state and the finished flag. These words are atomic, published with release and
+// read with acquire. The fade's direction, start and length are one word, so the thread never sees half of a
+// new request beside half of the old one. The thread takes a request with an exchange and ends a fade with a
+// compare-exchange, so a request posted while the thread works is never lost. Everything else belongs to the
+// thread while it runs.
 #pragma once
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -37,6 +39,20 @@ enum {
   STREAM_READ_BYTES = 4096,
 };
 
+// A fade request as one value: direction 1 fading in, -1 fading out, 0 none; start and length in ms.
+struct ChannelFade {
+  int32_t direction;
+  uint32_t start;
+  uint32_t length;
+};
+
+// The longest fade a request holds (about twelve days); longer lengths are cut to it.
+constexpr uint32_t kChannelFadeLengthMax = (1u << 30) - 1;
+
+// The fade request packed into the channel's fade word, and back.
+uint64_t PackChannelFade(ChannelFade fade);
+ChannelFade UnpackChannelFade(uint64_t word);
+
 struct StreamChannel {
   ArchiveEntry entry{};
   std::atomic<uint32_t> state{CHANNEL_STARTING};
@@ -60,12 +76,10 @@ struct StreamChannel {
   int blockAlign = 0;
   uint32_t bytesPerSecond = 0;
   PlatformAudioBuffer* buffer = nullptr;
-  std::atomic<int32_t> fadeDirection{0};  // 1 fading in, -1 fading out, 0 none
-  int32_t currentVolume = 0;              // SoundVolume 0..1000 (thread's after start)
+  std::atomic<uint64_t> fade{0};  // the fade request (PackChannelFade); 0 is no fade
+  int32_t currentVolume = 0;      // SoundVolume 0..1000 (thread's after start)
   std::atomic<uint32_t> volumeRequest{0};
   std::atomic<int32_t> requestedVolume{0};
-  std::atomic<uint32_t> fadeStart{0};
-  std::atomic<uint32_t> fadeLength{0};
   uint32_t lastPlayCursor = 0;
   uint32_t silenced = 0;    // 1 once the drain has silenced the whole free space
   uint32_t silentEnd = 0;   // the play cursor when the drain last silenced up to it
@@ -108,6 +122,9 @@ void DestroyStreamChannel(StreamChannel* ch);
 // Starts a fade-out over `length` ms from the current volume. 0 (nothing changes) for length 0, a channel
 // neither playing nor starting, or one already fading out. A running fade-in is replaced.
 int StartChannelFadeOut(StreamChannel* ch, uint32_t length);
+
+// The channel's fade request as one consistent value.
+ChannelFade LoadChannelFade(const StreamChannel* ch);
 
 // Posts a new volume (0..1000) for the thread to apply.
 void RequestChannelVolume(StreamChannel* ch, int32_t volume);

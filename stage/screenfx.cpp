@@ -5,6 +5,7 @@
 
 #include "display/blend.h"
 #include "display/blitlist.h"
+#include "display/surfutil.h"
 #include "script/records.h"
 #include "stage/stage.h"
 #include "stage/special.h"
@@ -68,7 +69,7 @@ static void StepWave(uint32_t ticks) {
 // Flash: inverted while the count is odd, in periods of 4 ticks.
 static void StepFlash(uint32_t ticks) {
   QuakeStateRecord& q = QuakeState;
-  if (q.count & 1) InvertSlotRect(0, kFrame);
+  if (q.count & 1) InvertSurfaceRect(0, &kFrame);
   q.step += (int32_t)ticks;
   if (q.step < 4) return;
   q.step = 0;

@@ -8,6 +8,7 @@
 #include "app/framedraw.h"
 #include "display/blend.h"
 #include "display/pixelformat.h"
+#include "display/surfutil.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "script/records.h"
@@ -63,31 +64,6 @@ static int SlotExtent(SlotId slot, int32_t* w, int32_t* h) {
   *w = (int32_t)SlotSizes[slot].width;
   *h = (int32_t)SlotSizes[slot].height;
   return 1;
-}
-
-void InvertSlotRect(SlotId slot, RectLTRB r) {
-  PlatformSurface* s = SlotSurface(slot);
-  if (!s) return;
-  if (r.left < 0) r.left = 0;
-  if (r.top < 0) r.top = 0;
-  if (r.right > s->width) r.right = s->width;
-  if (r.bottom > s->height) r.bottom = s->height;
-  if (r.left >= r.right || r.top >= r.bottom) return;
-  unsigned char* px;
-  int32_t pitch;
-  if (!PlatformLockSurface(s, &px, &pitch)) return;
-  int32_t bpp = PlatformBytesPerPixel(s->depth);
-  uint32_t flip = s->rMask | s->gMask | s->bMask;
-  for (int32_t y = r.top; y < r.bottom; y++) {
-    unsigned char* p = px + (size_t)y * pitch + (size_t)r.left * bpp;
-    for (int32_t x = r.left; x < r.right; x++, p += bpp) {
-      uint32_t v = 0;
-      for (int32_t i = 0; i < bpp; i++) v |= (uint32_t)p[i] << (8 * i);
-      v ^= flip;
-      for (int32_t i = 0; i < bpp; i++) p[i] = (unsigned char)(v >> (8 * i));
-    }
-  }
-  PlatformUnlockSurface(s);
 }
 
 // Records come back from save files as they were stored: coordinates far outside any surface are refused
@@ -201,7 +177,10 @@ void ComposeScene() {
   FaceIconState.composed = 0;
   MessageState.textRedraw = 1;
   // 7. The negative image.
-  if (ScriptVariables[VAR_NEGATIVE] != 0) InvertSlotRect(t, RectLTRB{0, 0, kStageWidth, kStageHeight});
+  if (ScriptVariables[VAR_NEGATIVE] != 0) {
+    const RectLTRB whole{0, 0, kStageWidth, kStageHeight};
+    InvertSurfaceRect(t, &whole);
+  }
   // 8. The darkening under the mail image belongs to the mail screens.
 }
 

@@ -107,10 +107,6 @@ void FreeStageLayerMask(int layer);
 // the part of the picture it shows is left out; a missing surface draws nothing.
 void ComposeScene();
 
-// Inverts every channel of the slot's pixels inside the rectangle (clipped to the surface): the negative
-// image and the flash. Bits outside the channel masks are left as they are.
-void InvertSlotRect(SlotId slot, RectLTRB r);
-
 // The flip: the new scene goes on show and the other scene surface becomes the new one.
 void SwapScenes();
 

@@ -90,11 +90,8 @@ int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, ch
     FileName(file, name, ".wip");
     StoreName(bg.name, name);
     bg.overlayMask = overlayMask;
-    WipFrameRecord rec;
-    uint32_t depth;
-    // The background covers the whole scene: a smaller picture is refused like a missing one.
-    if (!ReadWipFrameInfo(kPictureArchive, file, 1, &rec, &depth) || rec.width < (uint32_t)kStageWidth ||
-        rec.height < (uint32_t)kStageHeight || !StageLoadPicture(kSlotBgPicture, overlayMask, file)) {
+    // A picture smaller than the scene loads too: composition clips it and leaves the rest black.
+    if (!StageLoadPicture(kSlotBgPicture, overlayMask, file)) {
       memset(bg.name, 0, sizeof bg.name);  // nothing usable is loaded: the next load tries again
       bg.visible = 0;
       NameFailed(failed, file);
@@ -198,15 +195,15 @@ void StagePictureShow(int on) { PictureLayer.visible = on != 0; }
 
 int StagePictureRect(int32_t left, int32_t top, int32_t width, int32_t height) {
   PictureLayerRecord& p = PictureLayer;
-  // A rectangle that is empty or reaches outside the picture on any side is refused alike.
-  if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > p.whole.right ||
-      top + height > p.whole.bottom) {
-    p.visible = 0;
-    return 0;
-  }
+  // Every rectangle is stored; one that is empty, inverted or starts before the picture draws nothing (the
+  // copy refuses it). Only a source reaching past the picture's width or height is reported.
   p.src = RectLTRB{left, top, left + width, top + height};
   p.dst.right = p.dst.left + width;
   p.dst.bottom = p.dst.top + height;
+  if (p.src.right > p.whole.right || p.src.bottom > p.whole.bottom) {
+    p.visible = 0;
+    return 0;
+  }
   return 1;
 }
 

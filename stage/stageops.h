@@ -21,7 +21,8 @@ void StageScrollSet(int layer, int16_t dx, int16_t dy, int32_t ms);
 void StageScrollStart(uint32_t now);
 int StagePictureLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed);
 void StagePictureShow(int on);
-// 0 when the source rectangle reaches past the picture: the layer is hidden and the caller shows its box.
+// Stores the source rectangle and the destination's size whatever they are; 0 when the source reaches past
+// the picture's width or height: the layer is hidden and the caller shows its box.
 int StagePictureRect(int32_t left, int32_t top, int32_t width, int32_t height);
 // Composes the new scene, keeps the sprites live and starts the transition with the kind the skip modes
 // and the skippable-script flag give.

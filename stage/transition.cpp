@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "display/blend.h"
+#include "display/blitlist.h"
 #include "platform/surface.h"
 #include "script/records.h"
 #include "stage/animation.h"
@@ -283,4 +284,18 @@ void DrawTransition(uint32_t now) {
     for (int layer = 1; layer < kStageLayerCount; layer++)
       LiveSpriteFlags.sprite[layer - 1] = StageLayer[layer].hasAnimation;
   }
+}
+
+void CutTransitionShort(uint32_t now) {
+  if (!TransitionState.active) return;
+  DrawTransition(now);
+  // A transition that ended on this frame flipped to its new scene already; slot 0 then holds an older
+  // frame, which must not overwrite the scene now on show.
+  if (TransitionState.active) {
+    RectLTRB screen{0, 0, kStageWidth, kStageHeight};
+    BlitCommand list[2] = {{(SlotId)TransitionState.shown, 0, &screen, &screen, 0},
+                           {kSlotListEnd, 0, nullptr, nullptr, 0}};
+    RunBltFastList(list);
+  }
+  TransitionState.active = 0;
 }

@@ -62,3 +62,7 @@ void DrawTransition(uint32_t now);
 
 // 1 while a transition runs.
 int TransitionRunning();
+
+// Ends a running transition where it stands: one more frame is drawn into slot 0 and, unless that frame
+// was its end, kept as the scene on show; the transition is no longer active. Nothing when none runs.
+void CutTransitionShort(uint32_t now);

@@ -313,11 +313,16 @@ TEST(BlendBodies, VectorEqualsPlain) {
         static const uint32_t alphas[] = {0, 1, 2, 127, 128, 255, 256};
         uint32_t alpha = rng() % 2 ? alphas[rng() % 7] : rng() % 257;
         GuardedRows s1(w * bpp, h, rng), s2(w * bpp, h, rng), d(w * bpp, h, rng), m(w, h, rng);
+        // Masks in runs of 1 to 24 bytes, each all 0x00, all 0xFF or random bytes, so that groups of eight
+        // equal bytes (the bodies' whole-group cases) come up at every offset, as do lone 0 and 255 bytes.
         for (int32_t y = 0; y < h; y++)
-          for (int32_t x = 0; x < w; x++) {
-            uint8_t& mb = m.data()[(size_t)y * m.pitch + x];
-            int r = rng() % 4;
-            mb = r == 0 ? 0 : r == 1 ? 255 : mb;
+          for (int32_t x = 0; x < w;) {
+            int32_t run = 1 + (int32_t)(rng() % 24);
+            uint32_t kind = rng() % 3;
+            for (; run > 0 && x < w; run--, x++) {
+              uint8_t& mb = m.data()[(size_t)y * m.pitch + x];
+              mb = kind == 0 ? 0 : kind == 1 ? 255 : (uint8_t)rng();
+            }
           }
         bool inPlace = rng() % 3 == 0;
         BlendJob job;
@@ -336,7 +341,8 @@ TEST(BlendBodies, VectorEqualsPlain) {
         job.key = rng() % 2 ? (f.depth == 16 ? some & 0xFFFF : some & 0xFFFFFF) : (uint32_t)rng();
         job.depth = f.depth;
         job.format = &fmt;
-        // Same initial destination for both runs.
+        // Same initial destination for both runs; source 2 and the mask as they were before either body ran.
+        const std::vector<unsigned char> s2Before = s2.bytes, mBefore = m.bytes;
         GuardedRows d1 = d, d2 = d;
         GuardedRows s1a = s1, s1b = s1;
         job.dst = inPlace ? s1a.data() : d1.data();
@@ -350,7 +356,8 @@ TEST(BlendBodies, VectorEqualsPlain) {
         ASSERT_EQ(inPlace ? s1a.bytes : d1.bytes, inPlace ? s1b.bytes : d2.bytes)
             << f.name << " " << v.name << " w " << w << " h " << h << " flags " << flags << " alpha " << alpha
             << (inPlace ? " in place" : "");
-        ASSERT_EQ(s2.bytes, GuardedRows(s2).bytes);
+        ASSERT_EQ(s2.bytes, s2Before) << "source 2 is only read";
+        ASSERT_EQ(m.bytes, mBefore) << "the mask is only read";
       }
     }
     TearDownDisplay();

@@ -130,7 +130,13 @@ TEST_P(DisplayTest, InitAndReleaseAtEveryDepth) {
   EXPECT_EQ(CreateSlotSurface(9, 30, 20), 0);
   EXPECT_EQ(PresentFrame(nullptr), 0);
   EXPECT_EQ(RestoreLostSurfaces(), 1);
-  ClearAndPresent(nullptr);  // nothing to clear or show
+  // Without a display there is nothing to clear or show: no frame reaches the presentation.
+  PlatformPresentCounters before = PlatformPresentCount;
+  ClearAndPresent(nullptr);
+  EXPECT_EQ(PlatformPresentCount.sent, before.sent);
+  EXPECT_EQ(PlatformPresentCount.unchanged, before.unchanged);
+  EXPECT_EQ(DisplayState.backBuffer, nullptr);
+  EXPECT_EQ(SlotSurface(kSlotBackBuffer), nullptr);
 
   // Full screen at the depth asked for; a depth no surface serves fails and leaves no display.
   ASSERT_EQ(InitDisplayFullscreen(nullptr, 800, 600, d.depth, 1, 0), 1);

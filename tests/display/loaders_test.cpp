@@ -23,6 +23,7 @@ WipFrameData Solid(uint32_t w, uint32_t h, uint8_t b, uint8_t g, uint8_t r, int3
   f.transparent = transparent;
   size_t n = (size_t)w * h;
   f.pixels.resize(n * 3);
+  if (n == 0) return f;  // an empty frame: no planes to fill
   memset(f.pixels.data(), b, n);
   memset(f.pixels.data() + n, g, n);
   memset(f.pixels.data() + 2 * n, r, n);
@@ -142,6 +143,71 @@ TEST_P(LoadersTest, OverlayLargerThanTheBaseIsClipped) {
   ASSERT_EQ(LoadWipWithOverlays(1, 1, nullptr, p.c_str()), 1);
   EXPECT_EQ(GetPixel(SlotSurface(1), 0, 1), Px(1, 1, 1));
   EXPECT_EQ(GetPixel(SlotSurface(1), 3, 3), Px(9, 9, 9));
+}
+
+TEST_P(LoadersTest, EmptyFramesLoadAndDrawNothing) {
+  // A 0 x 0 overlay between two others: passed over, the sequence goes on.
+  std::string p = Write("e.wip", 24, {Solid(8, 8, 10, 10, 10), Solid(0, 0, 0, 0, 0, 1, 1), Solid(0, 5, 1, 1, 1),
+                                      Solid(2, 2, 0, 0, 200, 3, 3)});
+  ASSERT_EQ(LoadWipWithOverlays(2, 7, nullptr, p.c_str()), 1);
+  EXPECT_EQ(GetPixel(SlotSurface(2), 1, 1), Px(10, 10, 10));
+  EXPECT_EQ(GetPixel(SlotSurface(2), 3, 3), Px(0, 0, 200));
+  // An empty first frame loads as an empty picture: the slot holds nothing, with or without overlays.
+  std::string q = Write("f.wip", 24, {Solid(0, 0, 0, 0, 0), Solid(2, 2, 0, 0, 200)});
+  ASSERT_EQ(LoadWipToSurface(4, 2, nullptr, q.c_str()), 1);
+  ASSERT_NE(SlotSurface(4), nullptr);
+  WipFrameRecord rec = {};
+  rec.width = 99;
+  ASSERT_EQ(LoadWipToSurfaceWithInfo(4, 1, &rec, nullptr, nullptr, q.c_str()), 1);
+  EXPECT_EQ(rec.width, 0u);
+  EXPECT_EQ(SlotSurface(4), nullptr);
+  EXPECT_EQ(SlotSizes[4].inUse, 0u);
+  EXPECT_EQ(LoadWipWithOverlays(4, 1, nullptr, q.c_str()), 1);
+  EXPECT_EQ(SlotSurface(4), nullptr);
+  // An empty mask loads too.
+  WipFrameData m;
+  m.palette.assign(1024, 0);
+  std::string r = Write("e.msk", 8, {m});
+  void* raw = nullptr;
+  unsigned char* aligned = nullptr;
+  ASSERT_EQ(LoadMaskImage(nullptr, r.c_str(), 1, &raw, &aligned), 1);
+  EXPECT_NE(aligned, nullptr);
+  free(raw);
+}
+
+TEST_P(LoadersTest, AStreamThatEndsEarlyLeavesTheRestOfTheFrameBlack) {
+  // 8 bits: rows 0-1 are index 1 (red); the record then claims 4 rows. Palette entry 0 is white, yet the
+  // rows the stream never reached are black.
+  WipFrameData f;
+  f.width = 4;
+  f.height = 2;
+  f.pixels.assign(8, 1);
+  f.palette.assign(1024, 0);
+  f.palette[0] = f.palette[1] = f.palette[2] = 255;
+  f.palette[4 + 2] = 200;
+  std::vector<unsigned char> bytes;
+  std::string error;
+  ASSERT_TRUE(BuildWipFile(8, {f}, &bytes, &error)) << error;
+  bytes[8 + 4] = 4;  // frame 1's height
+  std::string p = dir / "short.wip";
+  WriteBytes(p, bytes);
+  ASSERT_EQ(LoadWipToSurface(6, 1, nullptr, p.c_str()), 1);
+  PlatformSurface* s = SlotSurface(6);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->height, 4);
+  EXPECT_EQ(GetPixel(s, 3, 1), Px(0, 0, 200));
+  EXPECT_EQ(GetPixel(s, 0, 2), Px(0, 0, 0));
+  EXPECT_EQ(GetPixel(s, 3, 3), Px(0, 0, 0));
+  // The same at 24 bits: the stream's 24 bytes fill the 36-byte planes in order (blue 8 x 50 and 4 x 60,
+  // green 4 x 60 and 8 x 70), and the red plane it never reaches is 0.
+  std::vector<unsigned char> b24;
+  ASSERT_TRUE(BuildWipFile(24, {Solid(4, 2, 50, 60, 70)}, &b24, &error)) << error;
+  b24[8 + 4] = 3;
+  WriteBytes(p, b24);
+  ASSERT_EQ(LoadWipToSurface(6, 1, nullptr, p.c_str()), 1);
+  EXPECT_EQ(SlotSurface(6)->height, 3);
+  EXPECT_EQ(GetPixel(SlotSurface(6), 0, 0), Px(50, 60, 0));
+  EXPECT_EQ(GetPixel(SlotSurface(6), 3, 2), Px(60, 70, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LoadersTest, ::testing::Range(0, 4),

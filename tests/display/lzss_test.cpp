@@ -203,11 +203,24 @@ TEST(LzssTest, FastDecoderMatchesReference) {
     size_t items = rng() % 3000;
     int near = rng() % 2;  // favour short distances, which take the overlap paths
     size_t produced = 0;
-    for (size_t i = 0; i < items; i += 8) {
+    // Every other round the end marker sits at a random place of the last group, carries a length in its
+    // low bits (ignored, yet the marker for all that) and is followed by bytes that must never be read as
+    // items: the fast path meets such a marker with plenty of packed bytes still ahead.
+    int tail = round % 2;
+    int markerBit = tail ? (int)(rng() % 8) : 0;
+    size_t groups = (items + 7) / 8 + 1;
+    for (size_t g = 0; g < groups; g++) {
+      int last = g + 1 == groups;
       unsigned flags = rng() & 0xFF;
       if (round % 5 == 0) flags = 0xFF;
+      if (last) flags &= ~(1u << markerBit);
       stream.push_back((unsigned char)flags);
       for (int bit = 0; bit < 8; bit++) {
+        if (last && bit == markerBit) {
+          stream.push_back(0);
+          stream.push_back((unsigned char)(tail ? rng() % 16 : 0));
+          break;
+        }
         if (flags >> bit & 1) {
           stream.push_back((unsigned char)rng());
           produced++;
@@ -221,13 +234,14 @@ TEST(LzssTest, FastDecoderMatchesReference) {
         }
       }
     }
-    stream.push_back(0);
-    stream.push_back(0);
-    stream.push_back(0);
-    const size_t sizes[] = {produced, produced + 50, produced / 2, produced > 0 ? produced - 1 : 0,
+    if (tail)
+      for (size_t n = rng() % 80; n > 0; n--) stream.push_back((unsigned char)rng());
+    // produced + 300 leaves the fast path room for whole groups up to the marker.
+    const size_t sizes[] = {produced, produced + 50, produced + 300, produced / 2, produced > 0 ? produced - 1 : 0,
                             (size_t)(rng() % (produced + 1))};
     for (size_t dstSize : sizes) {
-      for (size_t cut : {stream.size(), stream.size() - 3, (size_t)(rng() % (stream.size() + 1))}) {
+      for (size_t cut : {stream.size(), stream.size() > 3 ? stream.size() - 3 : 0,
+                         (size_t)(rng() % (stream.size() + 1))}) {
         Bytes src(stream.begin(), stream.begin() + (long)cut);
         Bytes out, ref;
         int r = Decode(src, dstSize, &out);

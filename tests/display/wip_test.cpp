@@ -1,6 +1,8 @@
 #include "display/wip.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <unistd.h>
 
 #include <cstring>
@@ -272,7 +274,7 @@ TEST_F(WipFixture, MalformedFiles) {
       {"file cut inside the stream", [](Bytes* b) { b->resize(b->size() - 10); }, 2, 1, 1},
       {"stream without its end marker", [&](Bytes* b) { b->resize(b->size() - 2); PutU32(b, rec2 + 20, U32(*b, rec2 + 20) - 2); }, 2, 1, 1},
       {"frame smaller than its stream", [&](Bytes* b) { PutU32(b, rec2 + 4, 9); }, 2, 1, 1},
-      {"frame larger than its stream", [&](Bytes* b) { PutU32(b, rec2 + 4, 11); }, 2, 1, 1},
+      {"frame larger than its stream (loads)", [&](Bytes* b) { PutU32(b, rec2 + 4, 11); }, 2, 1, 1},
       {"frame far larger than its stream could be", [&](Bytes* b) { PutU32(b, rec2, 8192); PutU32(b, rec2 + 4, 8192); }, 2, 1, 1},
   };
   int fds = OpenDescriptorCount();
@@ -287,13 +289,20 @@ TEST_F(WipFixture, MalformedFiles) {
     int info = ReadWipFrameInfo(nullptr, path.c_str(), c.frame, &r, &depth);
     EXPECT_EQ(info, c.infoOk);
     // The frame loaders read past the magic without testing it, as the format's readers always have.
-    int intact = strcmp(c.what, "intact file") == 0 || strcmp(c.what, "bad magic") == 0;
+    // A stream that ends at its marker before filling its frame loads, the rest of the frame 0.
+    int shortStream = strcmp(c.what, "frame larger than its stream (loads)") == 0;
+    int intact = strcmp(c.what, "intact file") == 0 || strcmp(c.what, "bad magic") == 0 || shortStream;
     // The loader is given the room the record asks for (when it is sane), with guard bytes behind it.
     size_t room = info && (uint64_t)r.width * r.height * 3 < (1u << 26) ? (size_t)r.width * r.height * 3 : 16 * 8 * 3;
     Bytes planes(room + 32, 0x3C);
     int loaded = LoadWipFrame(nullptr, path.c_str(), &r, planes.data(), c.frame, room);
     EXPECT_EQ(loaded, intact);
     for (size_t i = room; i < planes.size(); i++) ASSERT_EQ(planes[i], 0x3C) << "wrote past the buffer";
+    if (shortStream) {
+      ASSERT_EQ(room, 12u * 11 * 3);
+      for (size_t i = 12 * 10 * 3; i < room; i++) ASSERT_EQ(planes[i], 0) << "byte " << i << " past the stream";
+      EXPECT_EQ(planes[0], frames[1].pixels[0]);
+    }
     EXPECT_FALSE(LoadWipFramePalettized(nullptr, path.c_str(), c.frame, &r, planes.data(), room));
   }
   EXPECT_EQ(OpenDescriptorCount(), fds);
@@ -343,6 +352,21 @@ TEST_F(WipFixture, Malformed8BitFiles) {
   WipFrameRecord r;
   EXPECT_TRUE(LoadWipFramePalettized(nullptr, path.c_str(), 2, &r, indices.data(), indices.size()));
   EXPECT_EQ(Bytes(indices.begin(), indices.begin() + 35), frames[1].pixels);
+}
+
+TEST_F(WipFixture, EmptyFramesDecodeToNothingEvenWithoutABuffer) {
+  WipFrameData e8;
+  e8.palette.assign(1024, 7);
+  WipFrameData e24;
+  for (const auto& [depth, frame] : {std::pair<uint16_t, WipFrameData>{8, e8}, {24, e24}}) {
+    SCOPED_TRACE(depth);
+    std::string path = Put("empty.wip", Build(depth, {frame}));
+    WipFrameRecord r;
+    r.width = 5;
+    EXPECT_EQ(LoadWipFrame(nullptr, path.c_str(), &r, nullptr, 1, 0), 1);
+    EXPECT_EQ(r.width, 0u);
+    EXPECT_EQ(LoadWipFramePalettized(nullptr, path.c_str(), 1, &r, nullptr, 0), depth == 8 ? 1 : 0);
+  }
 }
 
 TEST_F(WipFixture, LzssFile) {

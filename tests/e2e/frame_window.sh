@@ -20,6 +20,19 @@ grep -q 'no display available' "$TMP/nodisplay.out" || fail "no display: $(cat "
 
 start_xvfb
 
+# No settings file with a display: text 11 is also shown on screen, before any window, until OK is pressed.
+(cd "$GAME" && XDG_CONFIG_HOME=$TMP/empty-config exec "$PROG") >"$TMP/nosettings-x.out" 2>&1 &
+boxed=$!
+PIDS+=("$boxed")
+# The box's title is UTF-8 only, which xdotool's search does not read: found through xwininfo.
+box_of() { xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "BRIAR CHORUS".*/\1/p' | grep . | head -n 1; }
+wait_for 15 box_of || fail "no settings: no box on the display: $(cat "$TMP/nosettings-x.out")"
+kill -0 "$boxed" 2>/dev/null || fail "no settings: the program ended without waiting for the box"
+xdotool key --window "$(box_of)" Return 2>/dev/null
+wait_exit "$boxed" 10 || fail "no settings: the box did not close with Return"
+[ "$EXIT_CODE" -eq 1 ] || fail "no settings under a display: exit code $EXIT_CODE"
+grep -q 'レジストリエラーです' "$TMP/nosettings-x.out" || fail "no settings: text 11 not on standard error too"
+
 (cd "$GAME" && exec "$PROG") >"$TMP/first.out" 2>&1 &
 first=$!
 PIDS+=("$first")

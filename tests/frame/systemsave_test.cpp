@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/game.h"
 #include "app/settings.h"
 #include "display/display.h"
+#include "platform/random.h"
 #include "platform/window.h"
 #include "script/systemsave.h"
 #include "script/variables.h"
@@ -146,6 +148,17 @@ TEST_F(SystemSaveTest, InitGameMakesTheFolderReadsTheSaveAndReleaseWritesItOnce)
   WriteBytes(save, b);
   ASSERT_EQ(InitGame(), 1);
   EXPECT_EQ(ScriptVariables[1500], 77);
+}
+
+TEST_F(SystemSaveTest, InitGameSeedsTheRandomGenerator) {
+  WriteStartArchive();
+  SeedGameRandom(1);
+  int32_t fixed[4] = {GameRandom(), GameRandom(), GameRandom(), GameRandom()};
+  SeedGameRandom(1);
+  ASSERT_EQ(InitGame(), 1);
+  int32_t drawn[4] = {GameRandom(), GameRandom(), GameRandom(), GameRandom()};
+  EXPECT_FALSE(std::equal(fixed, fixed + 4, drawn)) << "the start draws a sequence of its own";
+  ReleaseGame();
 }
 
 TEST_F(SystemSaveTest, FailedInitGameNeverWritesTheSave) {

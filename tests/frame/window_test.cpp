@@ -1,6 +1,8 @@
 // The window procedure: creation in either mode, the full-screen toggle, pauses, moves and paints.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/closerequest.h"
 #include "app/frame.h"
 #include "app/settings.h"
@@ -58,6 +60,33 @@ TEST_F(WindowTest, WindowPositionKeptOrCentredWhenOffTheDesktop) {
     ASSERT_TRUE(CreateMainWindow());
     EXPECT_EQ(PlatformTestWindow.x, c.wantX) << c.x << "," << c.y;
     EXPECT_EQ(PlatformTestWindow.y, c.wantY) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(WindowTest, WindowPositionOnAnyDisplayIsKept) {
+  // A second display right of the first, lower down, and one left of it: the desktop spans them all, and a
+  // window on any of them stays where the player left it.
+  const struct {
+    int display[4];
+    int x, y, wantX, wantY;
+  } cases[] = {
+      {{1920, 200, 1280, 1024}, 2000, 300, 2000, 300},
+      {{1920, 200, 1280, 1024}, 3000, 1100, 3000, 1100},
+      {{1920, 200, 1280, 1024}, 2000, -700, 560, 240},   // above the second display: off both
+      {{1920, 200, 1280, 1024}, 3200, 300, 560, 240},    // right of the second display
+      {{1920, 200, 1280, 1024}, 100, 1100, 560, 240},    // under the first display, left of the second
+      {{-1280, 0, 1280, 1024}, -900, 0, -900, 0},
+      {{-1280, 0, 1280, 1024}, -2100, 0, 560, 240},
+  };
+  for (const auto& c : cases) {
+    PlatformDestroyWindow();
+    memcpy(PlatformTestWindow.secondDisplay, c.display, sizeof c.display);
+    Settings.WndPos[0] = c.x;
+    Settings.WndPos[1] = c.y;
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(PlatformTestWindow.x, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(PlatformTestWindow.y, c.wantY) << c.x << "," << c.y;
+    EXPECT_EQ(Settings.WndPos[0], c.wantX);
   }
 }
 
@@ -122,7 +151,7 @@ TEST_F(WindowTest, PauseFromDeactivationToActivationShiftsOnce) {
   EXPECT_EQ(h.shifts.size(), 1u);
 }
 
-TEST_F(WindowTest, MinimiseAndClickOnTheFrameNeitherStartNorEndAPause) {
+TEST_F(WindowTest, MinimiseStartsNoPauseAndAClickOnTheFrameEndsOneWithoutTheCursorSteps) {
   ASSERT_TRUE(CreateMainWindow());
   h.now = 100;
   Send(PLATFORM_EVENT_ACTIVATE, 0, 1);
@@ -131,7 +160,8 @@ TEST_F(WindowTest, MinimiseAndClickOnTheFrameNeitherStartNorEndAPause) {
   EXPECT_EQ(PauseOpen, 0u);
   Send(PLATFORM_EVENT_ACTIVATE, 1);
   EXPECT_TRUE(h.shifts.empty());
-  // Deactivated, then activated by a click on the title bar (pointer outside the frame): the pause goes on.
+  // Away 500 ms, back by a click on the title bar (pointer outside the frame): the pause ends with its own
+  // span, the pointer is neither moved nor hidden.
   h.now = 1000;
   Send(PLATFORM_EVENT_ACTIVATE, 0);
   PlatformTestWindow.cursorX = 300;
@@ -139,14 +169,21 @@ TEST_F(WindowTest, MinimiseAndClickOnTheFrameNeitherStartNorEndAPause) {
   h.now = 1500;
   Send(PLATFORM_EVENT_ACTIVATE, 1, 0, 1);
   EXPECT_EQ(AppActive, 1u);
-  EXPECT_TRUE(h.shifts.empty());
+  EXPECT_EQ(PauseOpen, 0u);
+  EXPECT_EQ(h.shifts, (std::vector<uint32_t>{500}));
   EXPECT_EQ(PlatformTestWindow.cursorY, -10);  // not moved
-  // Activated with the pointer outside by the keyboard: the cursor goes to the centre and the pause ends.
-  h.now = 2000;
+  EXPECT_EQ(PlatformTestWindow.cursorShown, 1);  // not hidden
+  EXPECT_EQ(MouseInClient, 0u);
+  // Five minutes of play, then away again for 200 ms: the second shift is 200 ms, not five minutes more.
+  h.now = 1500 + 300000;
+  Send(PLATFORM_EVENT_ACTIVATE, 0);
+  h.now += 200;
   Send(PLATFORM_EVENT_ACTIVATE, 1);
-  EXPECT_EQ(h.shifts, (std::vector<uint32_t>{1000}));
+  EXPECT_EQ(h.shifts, (std::vector<uint32_t>{500, 200}));
+  // Activated with the pointer outside by the keyboard: the cursor goes to the centre.
   EXPECT_EQ(PlatformTestWindow.cursorX, 400);
   EXPECT_EQ(PlatformTestWindow.cursorY, 300);
+  EXPECT_EQ(MouseInClient, 1u);
 }
 
 TEST_F(WindowTest, MoveRecordsTheWindowedPositionOnly) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/framedraw.h"
+#include "platform/random.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "app/settings.h"
@@ -80,7 +81,6 @@ TEST_F(InterpreterTest, IfCodeOutsideOneToSixIsRefused) {
 }
 
 TEST_F(InterpreterTest, VarKinds) {
-  srand(1234);
   struct Case {
     int kind, start, isVar, value, want;
   } cases[] = {
@@ -121,13 +121,23 @@ TEST_F(InterpreterTest, VarRandomStaysBelowTheOperandAndClearKeepsGlobals) {
   for (int i = 0; i < 200; i++) ScriptVariables[i * 15] = (int16_t)(i + 1);
   WriteLoose("START", "VAR 6, 5, 0, 6\nVAR 6, 6, 0, -6\nWAIT\nGOTO 0");
   ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
-  srand(99);
+  // The game's generator drives kind 6: the same seed gives the same draws, every value of the range comes up.
+  std::vector<int> first, seen(6);
+  SeedGameRandom(99);
   for (int i = 0; i < 100; i++) {
     ASSERT_EQ(RunScript(0, 0), 1);
     EXPECT_GE(ScriptVariables[5], 0);
     EXPECT_LT(ScriptVariables[5], 6);
     EXPECT_GE(ScriptVariables[6], 0) << "C remainder of a non-negative dividend";
     EXPECT_LT(ScriptVariables[6], 6);
+    first.push_back(ScriptVariables[5] * 6 + ScriptVariables[6]);
+    seen[ScriptVariables[5]]++;
+  }
+  for (int n : seen) EXPECT_GT(n, 0);
+  SeedGameRandom(99);
+  for (int i = 0; i < 100; i++) {
+    ASSERT_EQ(RunScript(0, 0), 1);
+    ASSERT_EQ(ScriptVariables[5] * 6 + ScriptVariables[6], first[i]) << i;
   }
   ResetScriptState();
   for (int i = 0; i < SCRIPT_VARIABLE_COUNT; i++) ScriptVariables[i] = 3;

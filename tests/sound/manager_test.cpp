@@ -64,22 +64,22 @@ TEST_F(ManagerTest, MusicAlternatesSlotsAndCrossFades) {
   EXPECT_EQ(Sound->currentMusicIndex, 1u);
   ASSERT_NE(Slot(21), nullptr);
   EXPECT_EQ(Slot(20), nullptr);
-  EXPECT_EQ(Slot(21)->fadeDirection.load(), 1);
+  EXPECT_EQ(LoadChannelFade(Slot(21)).direction, 1);
   ASSERT_TRUE(WaitFor([&] { return Slot(21)->state.load() == CHANNEL_PLAYING; }));
   ASSERT_EQ(PlayBgm(Sound, "m2.ogg", 1000, 1, 1000), 1);
   EXPECT_EQ(Sound->currentMusicIndex, 0u);
   ASSERT_NE(Slot(20), nullptr);
   ASSERT_NE(Slot(21), nullptr);
-  EXPECT_EQ(Slot(21)->fadeDirection.load(), -1) << "the old track fades out";
-  EXPECT_EQ(Slot(20)->fadeDirection.load(), 1) << "the new one fades in";
+  EXPECT_EQ(LoadChannelFade(Slot(21)).direction, -1) << "the old track fades out";
+  EXPECT_EQ(LoadChannelFade(Slot(20)).direction, 1) << "the new one fades in";
   EXPECT_TRUE(IsChannelPlaying(Sound->device, 20));
   EXPECT_TRUE(IsChannelPlaying(Sound->device, 21));
   // FadeOutBgm on the new track, twice: the second does nothing.
   FadeOutBgm(Sound, 500);
-  uint32_t start = Slot(20)->fadeStart.load();
+  uint32_t start = LoadChannelFade(Slot(20)).start;
   TestNow += 100;
   FadeOutBgm(Sound, 500);
-  EXPECT_EQ(Slot(20)->fadeStart.load(), start);
+  EXPECT_EQ(LoadChannelFade(Slot(20)).start, start);
   // Past the fade lengths both stop and report so.
   TestNow += 2000;
   EXPECT_TRUE(WaitFor([&] { return !IsChannelPlaying(Sound->device, 20) && !IsChannelPlaying(Sound->device, 21); }));
@@ -87,7 +87,7 @@ TEST_F(ManagerTest, MusicAlternatesSlotsAndCrossFades) {
   // A third track goes into slot 21 again and replaces what was there.
   ASSERT_EQ(PlayBgm(Sound, "m3.ogg", 1000, 0, 0), 1);
   EXPECT_EQ(Slot(20), nullptr) << "without cross-fade the current track stops at once";
-  EXPECT_EQ(Slot(21)->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(Slot(21)).direction, 0);
   StopBgm(Sound);
   EXPECT_EQ(Slot(21), nullptr);
 }
@@ -98,7 +98,7 @@ TEST_F(ManagerTest, CrossFadeOfNoLengthStopsTheOldTrack) {
   ASSERT_EQ(PlayBgm(Sound, "m2.ogg", 1000, 1, 0), 1);
   EXPECT_EQ(Slot(21), nullptr);
   ASSERT_NE(Slot(20), nullptr);
-  EXPECT_EQ(Slot(20)->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(Slot(20)).direction, 0);
   ASSERT_TRUE(WaitFor([&] { return Slot(20)->state.load() == CHANNEL_PLAYING; }));
   WaitPasses(Slot(20));
   EXPECT_EQ(PlatformAudioGetVolume(Slot(20)->buffer), 0) << "at its level, not silent";
@@ -203,7 +203,7 @@ TEST_F(ManagerTest, ScriptMusicOpcodes) {
   ASSERT_NE(Slot(slot), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Slot(slot)->state.load() == CHANNEL_PLAYING; }));
   ScriptStopBgm(1, 300);
-  EXPECT_EQ(Slot(slot)->fadeDirection.load(), -1);
+  EXPECT_EQ(LoadChannelFade(Slot(slot)).direction, -1);
   EXPECT_EQ(ScriptBgmState.playing, 0u);
   ScriptStopBgm(1, 0);
   EXPECT_EQ(Slot(slot), nullptr);
@@ -283,6 +283,69 @@ TEST_F(ManagerTest, SoundOpcodesThroughTheInterpreter) {
   ReleaseScript();
 }
 
+TEST(ScriptSoundNameTest, MeasuredWithTheExtensionAndNeverCut) {
+  const std::string b255(255, 'b'), b256(256, 'b'), b255ogg = b255 + ".ogg";
+  struct Case {
+    std::string name;
+    int size;
+    const char* want;  // null: refused
+  } cases[] = {
+      {"se01", 16, "se01.ogg"},
+      {"abcdefghijk", 16, "abcdefghijk.ogg"},  // 15 bytes: the field's longest
+      {"abcdefghijkl", 16, nullptr},           // 16 bytes with ".ogg": once cut to "abcdefghijkl.og"
+      {"abcdefghijklmno", 16, nullptr},
+      {"abcdefghij.wav", 16, "abcdefghij.wav"},  // a name with its own extension is kept as it is
+      {"abcdefghijkl.wa", 16, "abcdefghijkl.wa"},
+      {"v0001234", 13, "v0001234.ogg"},
+      {"v00012345", 13, nullptr},
+      {b255, 260, b255ogg.c_str()},  // 259 bytes: the music field's longest
+      {"", 16, ".ogg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[300];
+    memset(out, 0x5A, sizeof out);
+    EXPECT_EQ(ScriptSoundFileName(c.name.c_str(), out, c.size), c.want ? 1 : 0);
+    EXPECT_STREQ(out, c.want ? c.want : "");
+    for (int i = (int)strlen(out); i < c.size; i++) ASSERT_EQ(out[i], 0) << "byte " << i << " of the field";
+    EXPECT_EQ((unsigned char)out[c.size], 0x5A) << "nothing written past the field";
+  }
+  char out[260];
+  EXPECT_EQ(ScriptSoundFileName(b256.c_str(), out, sizeof out), 0);
+}
+
+TEST_F(ManagerTest, NamesThatDoNotFitTheirFieldAreMissingAndLeaveNoCutName) {
+  ScriptSoundEffects[1].active = 1;
+  EXPECT_EQ(ScriptPlaySoundEffect(1, 0, 1, "abcdefghijkl", 0), SCRIPT_SOUND_FAILED);
+  EXPECT_EQ(ScriptSoundEffects[1].active, 0u);
+  EXPECT_EQ(ScriptSoundEffects[1].wait, 0u);
+  EXPECT_EQ(std::string(ScriptSoundEffects[1].name, sizeof ScriptSoundEffects[1].name), std::string(16, '\0'));
+  EXPECT_EQ(Slot(1), nullptr);
+  memset(ScriptBgmState.name, 'x', sizeof ScriptBgmState.name);
+  ASSERT_EQ(ScriptPlayBgm(0, 0, "m1"), 0);
+  // The saved record holds the name and zeros after it, so equal states save as equal bytes.
+  EXPECT_EQ(std::string(ScriptBgmState.name, sizeof ScriptBgmState.name),
+            std::string("m1.ogg") + std::string(sizeof ScriptBgmState.name - 6, '\0'));
+  EXPECT_EQ(ScriptPlayBgm(0, 0, std::string(256, 'm').c_str()), SCRIPT_SOUND_FAILED);
+  EXPECT_EQ(ScriptBgmState.playing, 0u);
+  EXPECT_STREQ(ScriptBgmState.name, "");
+  EXPECT_EQ(ScriptPlayVoice("v00012345", 0), SCRIPT_VOICE_FAILED);
+  EXPECT_EQ(Slot(13), nullptr);
+  // Through the interpreter the box names the whole file, and play goes on.
+  std::vector<uint8_t> code;
+  std::string error;
+  ASSERT_TRUE(AssembleScriptFile("SE_PLAY 0, 0, 1, \"abcdefghijklmno\"\nWAIT\nEND\n", &code, &error)) << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "RIO.ARC").c_str(), {{"SNDTEST.scr", {code.begin(), code.end()}}}, &error));
+  ClearScriptState();
+  ASSERT_TRUE(LoadScript("RIO.ARC", "SNDTEST"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunScript(0, 0), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("abcdefghijklmno.ogg"), std::string::npos) << err;
+  EXPECT_EQ(CloseMessagePending(), 0);
+  ReleaseScript();
+}
+
 TEST_F(ManagerTest, AClickEndsOnlyTheWaitedForEffects) {
   ASSERT_EQ(ScriptPlaySoundEffect(0, 1, 1, "blip", 0), SCRIPT_SOUND_YIELD);
   ASSERT_EQ(ScriptPlaySoundEffect(1, 1, 0, "blip", 0), 0);
@@ -308,6 +371,18 @@ TEST_F(ManagerTest, ScriptVoiceOpcodes) {
   EXPECT_EQ(ScriptPlayVoice("v001", 0), SCRIPT_VOICE_PLAYING);
   ScriptStopVoice();
   EXPECT_EQ(Slot(13), nullptr);
+}
+
+TEST_F(ManagerTest, AbortingACalledScriptDestroysItsEffectAndVoiceChannels) {
+  for (int channel : {0, 1, 2, 3, 4}) ASSERT_EQ(PlayEffectOrVoice(Sound, channel, "blip.ogg", 0, 1000, 1), 1);
+  ASSERT_EQ(PlayEffectOrVoice(Sound, SOUND_SCRIPT_VOICE_CHANNEL, "v001.ogg", 1, 1000, 1), 1);
+  ASSERT_EQ(PlayEffectOrVoice(Sound, 2, "v001.ogg", 1, 1000, 1), 1);  // slot 12: another voice channel
+  ASSERT_EQ(PlayBgm(Sound, "m1.ogg", 1000, 0, 0), 1);
+  AbortCalledScript();
+  for (int slot : {0, 1, 2, 13}) EXPECT_EQ(Slot(slot), nullptr) << slot;
+  for (int slot : {3, 4, 12, 21}) EXPECT_NE(Slot(slot), nullptr) << slot;
+  AbortCalledScript();  // empty slots: nothing to do
+  EXPECT_EQ(Slot(0), nullptr);
 }
 
 TEST(SoundDeviceTest, NoOutputMeansAFailedDeviceAndQuietCalls) {

@@ -281,7 +281,7 @@ TEST_F(StreamTest, FadeOutFollowsTheClockAndStops) {
   StreamChannelPass(ch.get());
   EXPECT_EQ(PlatformAudioGetVolume(ch->buffer), VolumeToAttenuation(800));
   EXPECT_EQ(StartChannelFadeOut(ch.get(), 0), 0);
-  EXPECT_EQ(ch->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(ch.get()).direction, 0);
   ASSERT_EQ(StartChannelFadeOut(ch.get(), 1000), 1);
   EXPECT_EQ(StartChannelFadeOut(ch.get(), 1000), 0) << "already fading out";
   TestNow += 500;
@@ -295,7 +295,7 @@ TEST_F(StreamTest, FadeOutFollowsTheClockAndStops) {
   StreamChannelPass(ch.get());
   EXPECT_EQ(PlatformAudioGetVolume(ch->buffer), -10000);
   EXPECT_EQ(ch->state.load(), (uint32_t)CHANNEL_STOPPED);
-  EXPECT_EQ(ch->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(ch.get()).direction, 0);
   EXPECT_EQ(StreamChannelPass(ch.get()), 0);
 }
 
@@ -313,13 +313,55 @@ TEST_F(StreamTest, FadeInStartsSilentAndVolumeRequestMovesItsEnd) {
   TestNow += 500;
   StreamChannelPass(ch.get());
   EXPECT_EQ(PlatformAudioGetVolume(ch->buffer), VolumeToAttenuation(600));
-  EXPECT_EQ(ch->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(ch.get()).direction, 0);
   EXPECT_EQ(ch->state.load(), (uint32_t)CHANNEL_PLAYING);
   // Without a fade a request applies at once; above 1000 it is bounded.
   RequestChannelVolume(ch.get(), 1500);
   StreamChannelPass(ch.get());
   EXPECT_EQ(PlatformAudioGetVolume(ch->buffer), 0);
   EXPECT_EQ(ch->currentVolume, 1000);
+}
+
+// A clock that posts a fade-out the first time the channel's pass reads it: the main thread's request lands
+// in the middle of the pass's reading of the fade.
+StreamChannel* s_postInto;
+uint32_t PostingClock() {
+  StreamChannel* ch = s_postInto;
+  s_postInto = nullptr;  // StartChannelFadeOut reads the clock too
+  if (ch) StartChannelFadeOut(ch, 4000);
+  return TestNow.load();
+}
+
+TEST_F(StreamTest, AFadePostedDuringAPassIsSeenWholeOrNotAtAll) {
+  bgm = {{"t.ogg", Ogg(OGG_SINE, 44100, 2, 3.0)}};
+  Open("t.ogg", 1000, -1, 1, 1000);
+  TestNow += 500;
+  PlatformSetTimeSource(PostingClock, TestSleep);
+  s_postInto = ch.get();
+  StreamChannelPass(ch.get());
+  EXPECT_EQ(s_postInto, nullptr) << "the pass read the clock";
+  // This pass ran the fade-in it read: half way, not the new fade-out's start mixed with the old direction.
+  EXPECT_EQ(PlatformAudioGetVolume(ch->buffer), VolumeToAttenuation(500));
+  ChannelFade f = LoadChannelFade(ch.get());
+  EXPECT_EQ(f.direction, -1) << "the posted fade-out is kept";
+  EXPECT_EQ(f.length, 4000u);
+  TestNow += 1000;
+  StreamChannelPass(ch.get());
+  EXPECT_EQ(PlatformAudioGetVolume(ch->buffer), VolumeToAttenuation(750));
+  PlatformSetTimeSource(TestClock, TestSleep);
+}
+
+TEST(ChannelFadeWordTest, PacksEveryField) {
+  const ChannelFade cases[] = {{1, 0, 0},          {-1, 0xFFFFFFFFu, 65535}, {1, 123456, kChannelFadeLengthMax},
+                               {-1, 5, 1000},      {0, 0, 0}};
+  for (const ChannelFade& c : cases) {
+    ChannelFade back = UnpackChannelFade(PackChannelFade(c));
+    EXPECT_EQ(back.direction, c.direction);
+    EXPECT_EQ(back.start, c.start);
+    EXPECT_EQ(back.length, c.length);
+  }
+  EXPECT_EQ(PackChannelFade(ChannelFade{0, 77, 88}), 0u) << "no fade is one value";
+  EXPECT_EQ(UnpackChannelFade(PackChannelFade(ChannelFade{-1, 1, 0xFFFFFFFFu})).length, kChannelFadeLengthMax);
 }
 
 TEST_F(StreamTest, FadeOutReplacesFadeInAndZeroLengthFadeInEndsAtOnce) {
@@ -337,7 +379,7 @@ TEST_F(StreamTest, FadeOutReplacesFadeInAndZeroLengthFadeInEndsAtOnce) {
   Open("t.ogg", 700, -1, 1, 0);
   StreamChannelPass(ch.get());
   EXPECT_EQ(PlatformAudioGetVolume(ch->buffer), VolumeToAttenuation(700));
-  EXPECT_EQ(ch->fadeDirection.load(), 0);
+  EXPECT_EQ(LoadChannelFade(ch.get()).direction, 0);
 }
 
 }  // namespace

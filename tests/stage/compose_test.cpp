@@ -114,12 +114,15 @@ TEST_P(ComposeTest, AdditiveLayerHiddenBackgroundAndNegative) {
   EXPECT_EQ(At(20, 20), black);
   EXPECT_EQ(At(5, 5), grey);
 
-  // Variable 999: the whole scene inverted.
+  // Variable 999: the whole scene inverted, every byte of each pixel (the bits outside the colour channels,
+  // 5-5-5's top bit and 32-bit's fourth byte, too).
   ScriptVariables[VAR_NEGATIVE] = 1;
   MarkPadding(Scene());
   ComposeScene();
-  EXPECT_EQ(At(20, 20), FillPixel(0xFFFFFF));
-  EXPECT_EQ(At(5, 5), grey ^ (f.r | f.g | f.b));
+  const uint32_t all = f.depth == 16 ? 0xFFFFu : f.depth == 24 ? 0xFFFFFFu : 0xFFFFFFFFu;
+  EXPECT_EQ(At(20, 20), black ^ all) << f.name;
+  EXPECT_EQ(At(5, 5), grey ^ all) << f.name;
+  EXPECT_EQ(At(799, 599), black ^ all) << f.name;
   EXPECT_TRUE(PaddingIntact(Scene()));
 }
 

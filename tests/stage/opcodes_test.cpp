@@ -56,7 +56,6 @@ TEST_F(StageOpTest, CoordinatesFromVariables) {
 TEST_F(StageOpTest, RefusedInputStopsTheScript) {
   const char* cases[] = {
       "BG_LOAD 0, 0, 0, 0, \"missing\"",       // no such picture
-      "BG_LOAD 0, 0, 0, 0, \"small\"",         // smaller than the scene
       "SPRITE_LOAD 0, 0, 0, 0, 0, \"odd\"",    // mask of another size
       "SPRITE_LOAD 0, 0, 0, 0, 0, \"nomask\"", // no mask
       "SPRITE_LOAD 3, 0, 0, 0, 0, \"cha\"",    // sprite number outside 0..2
@@ -81,14 +80,20 @@ TEST_F(StageOpTest, RefusedInputStopsTheScript) {
 }
 
 TEST_F(StageOpTest, ScrollHoldsTheScriptUntilItEnds) {
-  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg2\"\nSCROLL_SET 0, 200, 0, 400\nSCROLL_START", 60, 1000, 20));
-  EXPECT_EQ(StageLayer[0].src.left, 200);
-  EXPECT_FALSE(LayerScrollRunning());
-  EXPECT_EQ(Shown(0, 0), 0x00FF00u);
-  EXPECT_EQ(Shown(799, 599), 0x00FF00u);
-  // Less than 400 ms of frames: the script is still held.
-  EXPECT_FALSE(Run("SCROLL_SET 0, -200, 0, 400\nSCROLL_START", 15, 5000, 20));
-  EXPECT_TRUE(LayerScrollRunning());
+  // SCROLL_ZOOM_START starts the prepared scrolls as SCROLL_START does.
+  for (const char* start : {"SCROLL_START", "SCROLL_ZOOM_START"}) {
+    SCOPED_TRACE(start);
+    ResetStage();
+    ASSERT_TRUE(Run(std::string("BG_LOAD 0, 0, 0, 0, \"bg2\"\nSCROLL_SET 0, 200, 0, 400\n") + start, 60, 1000, 20));
+    EXPECT_EQ(StageLayer[0].src.left, 200);
+    EXPECT_FALSE(LayerScrollRunning());
+    EXPECT_EQ(Shown(0, 0), 0x00FF00u);
+    EXPECT_EQ(Shown(799, 599), 0x00FF00u);
+    // Less than 400 ms of frames: the script is still held, the layer half way.
+    EXPECT_FALSE(Run(std::string("SCROLL_SET 0, -200, 0, 400\n") + start, 11, 5000, 20));
+    EXPECT_TRUE(LayerScrollRunning());
+    EXPECT_EQ(StageLayer[0].src.left, 100);
+  }
   // A duration of 0 leaves the layer's scroll off.
   ResetStage();
   ASSERT_TRUE(Run("SCROLL_SET 0, 10, 0, 0"));
@@ -105,6 +110,40 @@ TEST_F(StageOpTest, PictureLayerAndItsRectangle) {
   ASSERT_TRUE(Run("PICTURE_RECT 40, 0, 20, 20"));  // past the picture: the box, and the layer hidden
   EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
   EXPECT_EQ(PictureLayer.visible, 0u);
+  EXPECT_EQ(PictureLayer.src.right, 60) << "the rectangle is stored all the same";
+  // Rectangles that stay inside the picture's width and height are stored without a box, even when they
+  // are empty, inverted or start before the picture: the copy draws nothing of them.
+  const int16_t kept[][4] = {{0, 0, 0, 0}, {10, 10, -5, 20}, {-10, 0, 20, 20}, {0, -40, 50, 40}};
+  for (const auto& r : kept) {
+    char source[96];
+    snprintf(source, sizeof source, "PICTURE_SHOW 1\nPICTURE_RECT %d, %d, %d, %d\nTRANSITION 0, 0", r[0], r[1],
+             r[2], r[3]);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Run(source)) << source;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << source;
+    EXPECT_EQ(PictureLayer.visible, 1u) << source;
+    EXPECT_EQ(PictureLayer.src.left, r[0]);
+    EXPECT_EQ(PictureLayer.src.right, r[0] + r[2]);
+    EXPECT_EQ(PictureLayer.dst.bottom, PictureLayer.dst.top + r[3]);
+    EXPECT_EQ(Shown(700, 500), 0xFF0000u) << source;  // nothing of the picture drawn
+  }
+}
+
+TEST_F(StageOpTest, SmallBackgroundLoadsAndIsDrawnOverBlack) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"small\"\nTRANSITION 0, 0"));
+  EXPECT_EQ(StageLayer[0].visible, 1u);
+  EXPECT_EQ(CloseMessagePending(), 0);
+  EXPECT_EQ(Shown(0, 0), 0x0000FFu);
+  EXPECT_EQ(Shown(399, 299), 0x0000FFu);
+  EXPECT_EQ(Shown(400, 0), 0u);
+  EXPECT_EQ(Shown(0, 300), 0u);
+  EXPECT_EQ(Shown(799, 599), 0u);
+  // Placed part-way into it, and scrolled: still clipped.
+  ASSERT_TRUE(Run("BG_LOAD 100, 50, 0, 0, \"small\"\nSCROLL_SET 0, 200, 0, 100\nSCROLL_START\nTRANSITION 0, 0"));
+  EXPECT_EQ(Shown(0, 0), 0x0000FFu);
+  EXPECT_EQ(Shown(99, 249), 0x0000FFu);
+  EXPECT_EQ(Shown(100, 0), 0u);
+  EXPECT_EQ(Shown(0, 250), 0u);
 }
 
 TEST_F(StageOpTest, TransitionKindsUnderSkip) {

@@ -143,7 +143,9 @@ TEST_P(ScreenFxTest, WaveOfAmplitudeZeroCopiesEveryLine) {
 }
 
 TEST_P(ScreenFxTest, FlashPeriods) {
-  const uint32_t deep = FillPixel(kDeep), inverted = deep ^ (f.r | f.g | f.b);
+  // The flash complements every byte of the frame, the bits outside the channels too.
+  const uint32_t all = f.depth == 16 ? 0xFFFFu : f.depth == 24 ? 0xFFFFFFu : 0xFFFFFFFFu;
+  const uint32_t deep = FillPixel(kDeep), inverted = deep ^ all;
   ASSERT_EQ(StageQuake(kQuakeFlash, 3, 0, 0, 0), 1);
   // Count 3: inverted, normal, inverted, 4 ticks each, then the end.
   for (int frame = 0; frame < 12; frame++) {

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "script/interpreter.h"
 #include "script/records.h"
+#include "script/script.h"
 #include "script/variables.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
@@ -79,6 +80,43 @@ TEST_F(StageClockTest, CrossFadeDrawsEachStepAndFlipsAfterTheLast) {
   EXPECT_EQ(TransitionState.newScene, (uint32_t)kSceneSlotA);
   EXPECT_EQ(GetPixel(SlotSurface((SlotId)TransitionState.shown), 0, 0), blue);
   EXPECT_NE(red, blue);
+}
+
+uint32_t s_abortNow;
+uint32_t AbortClock() { return s_abortNow; }
+
+TEST_F(StageClockTest, AbortingACalledScriptFreezesTheTransitionAndStopsTheScroll) {
+  // Half way through a cross-fade: the frame drawn at the abort becomes the scene on show.
+  StartTransition(kTransitionCrossFade, 300, 1000);
+  StageScroll.on = 1;
+  ScriptTimer.wait = 1;
+  PlatformSetTimeSource(AbortClock, nullptr);
+  s_abortNow = 1150;
+  AbortCalledScript();
+  EXPECT_FALSE(TransitionRunning());
+  EXPECT_EQ(StageScroll.on, 0u);
+  EXPECT_EQ(ScriptTimer.wait, 0u);
+  EXPECT_EQ(TransitionState.shown, (uint32_t)kSceneSlotA);
+  uint32_t px = GetPixel(SlotSurface(kSceneSlotA), 400, 300);
+  EXPECT_EQ(px, GetPixel(SlotSurface(0), 400, 300));
+  EXPECT_EQ(px & 0xFF, (0xFFu * 127) >> 8);
+  EXPECT_EQ(GetPixel(SlotSurface(kSceneSlotA), 799, 599), px) << "the whole screen is kept";
+
+  // A transition whose last frame is due flips to its new scene, which an older slot 0 never overwrites.
+  const uint32_t blue = FillPixel(0xFF0000);
+  FillSurface(SlotSurface(kSceneSlotA), 0x0000FF);
+  StartTransition(kTransitionCrossFade, 300, 1000);
+  s_abortNow = 2000;
+  AbortCalledScript();
+  PlatformSetTimeSource(nullptr, nullptr);
+  EXPECT_FALSE(TransitionRunning());
+  EXPECT_EQ(TransitionState.shown, (uint32_t)kSceneSlotB);
+  EXPECT_EQ(GetPixel(SlotSurface(kSceneSlotB), 400, 300), blue);
+
+  // Nothing running: nothing drawn.
+  FillSurface(SlotSurface(0), 0x00FF00);
+  AbortCalledScript();
+  EXPECT_EQ(GetPixel(SlotSurface(kSceneSlotB), 400, 300), blue);
 }
 
 TEST_F(StageClockTest, InstantKindsAndRefusedKinds) {
@@ -273,6 +311,27 @@ TEST(FrameTicks, AutoAdvanceReleasesACompleteMessage) {
   UpdateTimers(2100);
   EXPECT_EQ(MessageState.pending, 0u);
   EXPECT_EQ(MessageState.messageWaiting, 0u);
+}
+
+TEST(FrameTicks, AutoAdvanceWaitIsBoundedForAnEditedSetting) {
+  memset(&Settings, 0, sizeof Settings);
+  memset(&SkipState, 0, sizeof SkipState);
+  memset(&MessageState, 0, sizeof MessageState);
+  ResetStage();
+  SkipState.autoMode = SkipState.autoClockStarted = 1;
+  SkipState.autoClock = 100;
+  // 4294968 x 1000 wraps to 704 ms in 32 bits; 0xFFFFFFFF x 1000 to 4294966296.
+  for (uint32_t setting : {4294968u, 0xFFFFFFFFu, 61u}) {
+    SCOPED_TRACE(setting);
+    MessageState.pending = MessageState.messageWaiting = 1;
+    Settings.AutoMsg = setting;
+    UpdateTimers(100 + 1000);
+    EXPECT_EQ(MessageState.pending, 1u);
+    UpdateTimers(100 + 59999);
+    EXPECT_EQ(MessageState.pending, 1u);
+    UpdateTimers(100 + 60000);
+    EXPECT_EQ(MessageState.pending, 0u);
+  }
 }
 
 }  // namespace
