@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "script/interpreter.h"
 #include "script/records.h"
+#include "sound/movie.h"
 #include "sound/sound.h"
 
 // Lifetime: from the device's initialisation until its teardown.
@@ -49,7 +50,6 @@ static void StopSound() {
   DeleteSoundManager(Sound);  // every channel's thread stopped and waited for, then the output closed
   Sound = nullptr;
 }
-static void ReleaseMovie() {}
 
 static void TakeInputSnapshot() {}
 static void ClearInputBuffers() {}
