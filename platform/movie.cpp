@@ -64,6 +64,7 @@ struct PlatformMovie {
   std::chrono::steady_clock::time_point openDeadline{};
   int openBounded = 0;
   int64_t startMs = 0;           // the seek target: the clock starts here
+  int64_t originMs = 0;          // the picture stream's first time stamp: the movie's time 0
   std::atomic<int> abortIo{0};   // Close: a blocked read gives up
 
   // The decoding thread's own (the main thread touches them only before Start and after the join).
@@ -91,7 +92,6 @@ struct PlatformMovie {
   MovieFrameSlot slots[kFrameSlots]{};
   int64_t written = 0;            // frames written into the ring (trailing silence included)
   int64_t played = 0;             // frames the mixer took
-  uint32_t lastCursor = 0;
   int64_t soundEnd = -1;          // frames of real sound, once all of it is in the ring
   int videoEnded = 0;
   int stop = 0;
@@ -270,6 +270,10 @@ static PlatformMovie* OpenMovie(PlatformMovie* m, uint32_t depth, uint32_t r, ui
   if (!m->vdec || vs->codecpar->width <= 0 || vs->codecpar->height <= 0 || vs->codecpar->width > 8192 ||
       vs->codecpar->height > 8192)
     return FailOpen(m, PLATFORM_MOVIE_NO_VIDEO, result);
+  if (vs->start_time != AV_NOPTS_VALUE)
+    m->originMs = av_rescale_q(vs->start_time, vs->time_base, AVRational{1, 1000});
+  else if (fc->start_time != AV_NOPTS_VALUE)
+    m->originMs = fc->start_time / 1000;
   m->info.width = vs->codecpar->width;
   m->info.height = vs->codecpar->height;
   AVRational rate = av_guess_frame_rate(fc, vs, nullptr);
@@ -325,28 +329,27 @@ int PlatformMovieSeek(PlatformMovie* m, int64_t ms) {
   // Frames and sound before the target are decoded and left out, so a container that cannot seek still
   // starts at the right place, only later.
   m->startMs = ms;
-  int64_t target = ms * 1000 + (m->fc->start_time != AV_NOPTS_VALUE ? m->fc->start_time : 0);
-  avformat_seek_file(m->fc, -1, INT64_MIN, target, target, 0);
+  // Containers that seek by byte position land only near the time asked for: aim a GOP or two early, so
+  // that decoding starts from a key frame before the target.
+  int64_t early = ms > 1500 ? ms - 1500 : 0;
+  int64_t target = (early + m->originMs) * 1000;
+  if (early > 0) avformat_seek_file(m->fc, -1, INT64_MIN, target, target, 0);
   return 1;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The decoding thread
 
-// A stream time stamp as ms of the movie (counted from the container's start).
+// A stream time stamp as ms of the movie, counted from its first picture (the sound is lined up with that).
 static int64_t StreamMs(const PlatformMovie* m, int index, int64_t ts) {
   AVStream* st = m->fc->streams[index];
-  int64_t ms = av_rescale_q(ts, st->time_base, AVRational{1, 1000});
-  if (m->fc->start_time != AV_NOPTS_VALUE) ms -= m->fc->start_time / 1000;
-  return ms;
+  return av_rescale_q(ts, st->time_base, AVRational{1, 1000}) - m->originMs;
 }
 
 // Under lock: adds what the mixer took since the last look to `played`.
 static void AccountPlayedLocked(PlatformMovie* m) {
   if (!m->buffer) return;
-  uint32_t cursor = PlatformAudioGetPlayCursor(m->buffer) / 4;
-  m->played += (cursor + m->ringFrames - m->lastCursor) % m->ringFrames;
-  m->lastCursor = cursor;
+  m->played = (int64_t)PlatformAudioGetFramesTaken(m->buffer);
 }
 
 static size_t PcmFrames(const PlatformMovie* m) { return (m->pcm.size() - m->pcmRead) / 2; }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "display/display.h"
+#include "display/pixelformat.h"
 #include "display/stretch.h"
 #include "platform/files.h"
 #include "platform/movie.h"
@@ -41,10 +41,11 @@ void ReleaseMovie() {
 int OpenMovieStream(const char* path, int reopen) {
   ReleaseMovie();
   std::string name = reopen ? s_movie.savedName : std::string(path ? path : "");
-  PlatformSurface* format = DisplayState.backBuffer;
-  uint32_t depth, r, g, b;
-  if (name.empty() || !PlatformGetSurfaceDesc(format, nullptr, nullptr, &depth, &r, &g, &b)) return 0;
-  PlatformMovie* m = PlatformMovieOpen(name.c_str(), depth, r, g, b, nullptr);
+  // Frames come in the display's format (at depth 16 its masks are kept doubled: the low half is the mask).
+  if (name.empty() || DisplayDepth == 0) return 0;
+  uint32_t wide = DisplayDepth == 16 ? 0xffff : 0xffffffff;
+  PlatformMovie* m = PlatformMovieOpen(name.c_str(), DisplayDepth, DisplayPixelFormat.RMask & wide,
+                                       DisplayPixelFormat.GMask & wide, DisplayPixelFormat.BMask & wide, nullptr);
   if (!m) return 0;
   if (reopen && s_movie.savedMs > 0) PlatformMovieSeek(m, s_movie.savedMs);
   s_movie.movie = m;

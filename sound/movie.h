@@ -26,7 +26,7 @@ extern uint32_t MovieWaitMode;
 
 enum { kMovieBlendSlot = 1014, kMovieBlendLevel = 128 };
 
-// Opens `path` for the display's pixel format (the back buffer's). With `reopen`, the name saved by the last
+// Opens `path` for the display's pixel format. With `reopen`, the name saved by the last
 // open is opened instead and the movie is placed at the time StopMovieSavePosition saved. 1 when open; 0
 // with nothing left open (no display, no such file, not a movie, no picture).
 int OpenMovieStream(const char* path, int reopen);
