@@ -7,9 +7,14 @@
 #include "app/framedraw.h"
 #include "display/blend.h"
 #include "platform/movie.h"
+#include "script/interpreter.h"
+#include "script/records.h"
+#include "script/script.h"
+#include "script/variables.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "tests/sound/movietest.h"
+#include "tools/lib/scrasm.h"
 
 namespace {
 
@@ -341,6 +346,57 @@ TEST_F(MovieTest, DecoderScalesAResizedStreamToItsFirstSize) {
   }
   EXPECT_EQ(seen.size(), 2u);
   PlatformMovieClose(m);
+}
+
+}  // namespace
+
+namespace {
+
+// The MOVIE opcode: with a waiting mode the script holds until the movie ends (or the player skips it) and
+// then goes on; a movie that cannot be opened shows its box and play goes on at the next frame.
+TEST_F(MovieTest, ScriptWaitsForTheMovieAndGoesOn) {
+  std::vector<uint8_t> code;
+  std::string error;
+  ASSERT_TRUE(AssembleScriptFile(
+      "  MOVIE 1, \"short.mpg\"\n"
+      "  VAR 1, 10, 0, 1\n"
+      "  MOVIE 0, \"missing.mpg\"\n"
+      "  VAR 1, 11, 0, 1\n"
+      "  MOVIE 0, \"main.mpg\"\n"
+      "  VAR 1, 12, 0, 1\n"
+      "loop:\n"
+      "  WAIT\n"
+      "  GOTO loop\n",
+      &code, &error))
+      << error;
+  std::string arc = TestMovies::Get().dir / "RIO.ARC";
+  ASSERT_TRUE(WriteArchiveFile(arc.c_str(), {{"MOV.scr", std::vector<unsigned char>(code.begin(), code.end())}},
+                               &error))
+      << error;
+  ASSERT_TRUE(LoadScript("RIO.ARC", "MOV"));
+  memset(ScriptVariables, 0, sizeof ScriptVariables);
+  MessageState.skip = 1;
+  EXPECT_EQ(RunScript(0, 1000), 1);
+  EXPECT_EQ(MovieMode, 2u);
+  EXPECT_EQ(MessageState.skip, 0u);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(RunScript(0, 1000), 1);
+  EXPECT_EQ(ScriptVariables[10], 0);  // held while the movie plays
+  for (int i = 0; i < 400 && MovieMode != 0; i++) {
+    MixTo(mixedMs + 20);
+    if (UpdateMovieFrame(dst, &kFrame)) MovieMode = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(MovieMode, 0u);
+  EXPECT_EQ(RunScript(0, 1000), 0);  // the missing movie: its box, and the run ends there
+  EXPECT_EQ(ScriptVariables[10], 1);
+  EXPECT_FALSE(ScriptHalted());
+  EXPECT_EQ(RunScript(0, 1000), 1);  // play goes on; mode byte 0 does not hold the script
+  EXPECT_EQ(ScriptVariables[11], 1);
+  EXPECT_EQ(MovieMode, 1u);
+  EXPECT_EQ(RunScript(0, 1000), 1);
+  EXPECT_EQ(ScriptVariables[12], 1);
+  StopMovie();  // the player's skip
+  ReleaseScript();
 }
 
 }  // namespace
