@@ -267,8 +267,9 @@ static PlatformMovie* OpenMovie(PlatformMovie* m, uint32_t depth, uint32_t r, ui
   if (m->videoIndex < 0) return FailOpen(m, PLATFORM_MOVIE_NO_VIDEO, result);
   AVStream* vs = fc->streams[m->videoIndex];
   m->vdec = OpenDecoder(vs);
-  if (!m->vdec || vs->codecpar->width <= 0 || vs->codecpar->height <= 0 || vs->codecpar->width > 8192 ||
-      vs->codecpar->height > 8192)
+  // Frames are held at the movie's size in a few surfaces: a size beyond any display is refused.
+  int64_t w = vs->codecpar->width, h = vs->codecpar->height;
+  if (!m->vdec || w <= 0 || h <= 0 || w > 4096 || h > 4096 || w * h > 4096 * 2304)
     return FailOpen(m, PLATFORM_MOVIE_NO_VIDEO, result);
   if (vs->start_time != AV_NOPTS_VALUE)
     m->originMs = av_rescale_q(vs->start_time, vs->time_base, AVRational{1, 1000});
