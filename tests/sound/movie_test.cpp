@@ -4,9 +4,12 @@
 
 #include <set>
 
+#include "app/frame.h"
 #include "app/framedraw.h"
+#include "display/display.h"
 #include "display/blend.h"
 #include "platform/movie.h"
+#include "platform/window.h"
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/script.h"
@@ -397,6 +400,65 @@ TEST_F(MovieTest, ScriptWaitsForTheMovieAndGoesOn) {
   EXPECT_EQ(ScriptVariables[12], 1);
   StopMovie();  // the player's skip
   ReleaseScript();
+}
+
+}  // namespace
+
+namespace {
+
+// The window's side, on the headless window driver and the real display: deactivation pauses the movie and
+// activation resumes it; Alt+Enter closes it before the display goes and continues it from about the same
+// frame after.
+struct MovieWindowTest : MovieFixture {
+  void SetUp() override {
+    MovieFixture::SetUp();
+    ResetFrameState();
+    FrameCalls = DefaultFrameServices();
+    PlatformWindowQuit();
+    ASSERT_TRUE(PlatformSetWindowDriver("test"));
+    PlatformTestWindowReset();
+    const char* why;
+    ASSERT_TRUE(PlatformWindowInit(&why));
+    Settings.DisplayMode = 0;
+    ASSERT_TRUE(CreateMainWindow());
+    ASSERT_TRUE(InitDisplayWindowed(nullptr, 0));
+    ASSERT_TRUE(CreateSlotSurface(0, 800, 600));
+  }
+  void TearDown() override {
+    StopMovie();
+    ReleaseDisplay();
+    PlatformWindowQuit();
+    ResetFrameState();
+    MovieFixture::TearDown();
+  }
+  static void Send(int kind, int active = 0) { WindowProc(PlatformEvent{kind, active, 0, 0, 100, 100}); }
+};
+
+TEST_F(MovieWindowTest, ActivationPausesAndResumes) {
+  ASSERT_EQ(ScriptPlayMovie(0, "main.mpg"), SCRIPT_MOVIE_PLAYING);
+  MixTo(200);
+  ASSERT_EQ(WaitForFrame(SlotSurface(0), kFrame, 600, 5), 5);
+  Send(PLATFORM_EVENT_ACTIVATE, 0);
+  MixTo(1200);  // the paused movie's sound does not move
+  EXPECT_EQ(WaitForFrame(SlotSurface(0), kFrame, 600, 6, 300), 5);
+  Send(PLATFORM_EVENT_ACTIVATE, 1);
+  mixedMs = 200;
+  MixTo(400);
+  EXPECT_EQ(WaitForFrame(SlotSurface(0), kFrame, 600, 10), 10);
+}
+
+TEST_F(MovieWindowTest, FullScreenSwitchContinuesTheMovie) {
+  ASSERT_EQ(ScriptPlayMovie(0, "main.mpg"), SCRIPT_MOVIE_PLAYING);
+  MixTo(800);
+  ASSERT_EQ(WaitForFrame(SlotSurface(0), kFrame, 600, 20), 20);
+  Send(PLATFORM_EVENT_TOGGLE_SCREEN);
+  EXPECT_EQ(FullScreenActive, 1u);
+  ASSERT_TRUE(MovieStreamOpen());
+  EXPECT_EQ(MovieMode, 1u);
+  ASSERT_NE(SlotSurface(0), nullptr);  // re-made by the display
+  int first = WaitForFrame(SlotSurface(0), kFrame, 600, 20);
+  EXPECT_GE(first, 19);
+  EXPECT_LE(first, 21);
 }
 
 }  // namespace

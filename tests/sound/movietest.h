@@ -110,11 +110,12 @@ struct MovieFixture : SoundFixture {
     if (ms > mixedMs) TestNow += (uint32_t)(ms - mixedMs);
     mixedMs = ms;
   }
-  // Updates into `dst` until the frame on it is `want` (or a later one, or 3 s pass); the frame number
-  // found, -1 while nothing was drawn (the destination starts black), -2 when the movie ended.
-  static int WaitForFrame(PlatformSurface* dst, const RectLTRB& rect, int movieHeight, int want) {
+  // Updates into `dst` until the frame on it is `want` (or a later one, or `timeoutMs` pass); the frame
+  // number found, -1 while nothing was drawn (the destination starts black), -2 when the movie ended.
+  static int WaitForFrame(PlatformSurface* dst, const RectLTRB& rect, int movieHeight, int want,
+                          int timeoutMs = 3000) {
     int found = -1;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < until) {
       if (UpdateMovieFrame(dst, &rect)) return -2;
       if (ColourAt(dst, rect.left + 1, rect.top + 1) != 0)
