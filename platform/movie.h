@@ -54,8 +54,8 @@ PlatformMovie* PlatformMovieOpenMemory(const uint8_t* data, size_t size, uint32_
 
 int PlatformMovieGetInfo(const PlatformMovie* movie, PlatformMovieInfo* info);
 
-// Before Start only: the movie will begin at `ms` (its frames and sound before that time are left out).
-// 1 when the container could seek there.
+// Before Start only: the movie will begin at `ms` (its frames and sound before that time are left out; a
+// container that cannot seek is decoded from its start). 0 after Start or for a negative time.
 int PlatformMovieSeek(PlatformMovie* movie, int64_t ms);
 
 // Launches the decoding thread and waits (at most `waitMs`) for the first frame and the first stretch of

@@ -330,6 +330,8 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     if (strchr("\x01\x04\x06\x07\x09\x0a\xff", info.code)) continue;
     // The picture loads need their pictures (the stage's tests load them).
     if (info.code == 0x46 || info.code == 0x48 || info.code == 0x73) continue;
+    // So does MOVIE its movie (the movie tests play one; a missing one ends the run with its box).
+    if (info.code == 0x61) continue;
     code.push_back(info.code);
     for (const ScriptOperandSpec& op : info.operands) {
       switch (op.type) {
