@@ -275,6 +275,7 @@ TEST_F(MovieTest, StopMovieEndsEverything) {
 
 // Bad movies give the opcode's clear results and leave nothing open.
 TEST_F(MovieTest, BadMovies) {
+  int threads = ThreadCount();
   const struct {
     const char* name;
     int result;
@@ -291,13 +292,18 @@ TEST_F(MovieTest, BadMovies) {
     EXPECT_FALSE(MovieStreamOpen()) << c.name;
     EXPECT_EQ(MovieMode, 0u) << c.name;
   }
+  EXPECT_EQ(ThreadCount(), threads);
   // The name is found ignoring case.
   EXPECT_EQ(ScriptPlayMovie(0, "MAIN.MPG"), SCRIPT_MOVIE_PLAYING);
+  EXPECT_EQ(ThreadCount(), threads + 1);  // the decoding thread
+  StopMovie();
+  EXPECT_EQ(ThreadCount(), threads);
 }
 
 // A truncated movie plays what it has and ends; so does one whose picture changes size midway (every frame
 // at the movie's first size, the colours right on both sides of the change).
 TEST_F(MovieTest, TruncatedAndResizedMoviesPlayToTheirEnd) {
+  int threads = ThreadCount();
   for (const char* name : {"trunc.mpg", "resize.mpg", "tiny.mpg"}) {
     // Too little of a movie may be refused at the open or the start; when it plays, it ends.
     if (ScriptPlayMovie(0, name) != SCRIPT_MOVIE_PLAYING) {
@@ -312,6 +318,7 @@ TEST_F(MovieTest, TruncatedAndResizedMoviesPlayToTheirEnd) {
     }
     EXPECT_TRUE(ended) << name;
     EXPECT_FALSE(MovieStreamOpen()) << name;
+    EXPECT_EQ(ThreadCount(), threads) << name;
     mixedMs = 0;
   }
 }

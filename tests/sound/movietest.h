@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/settings.h"
@@ -79,6 +80,13 @@ inline int FrameNumber(const PlatformSurface* s, int w, int h, int movieHeight) 
     uint32_t c = ColourAt(s, bit * cell + cell / 2, y);
     if ((c >> 8 & 255) > 128) n |= 1 << bit;
   }
+  return n;
+}
+
+// Threads of the process (to prove that a movie leaves none behind).
+inline int ThreadCount() {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) (void)e, n++;
   return n;
 }
 
