@@ -50,6 +50,8 @@ struct MovieSource {
   size_t pos;
 };
 
+// One open movie. Lifetime: from PlatformMovieOpen to PlatformMovieClose; its parts are owned by the thread
+// or the main thread as marked, and the fields under `lock` are shared.
 struct PlatformMovie {
   // Set at opening, read-only afterwards.
   MovieSource source{};
@@ -80,7 +82,7 @@ struct PlatformMovie {
   size_t pcmRead = 0;                  // samples of pcm already taken
   int64_t soundDrop = 0;               // frames still to leave out (the start lay before the seek target)
   int soundAligned = 0;
-  int64_t lastDecodedMs = -1;
+  int64_t lastDecodedMs = -1;          // the last picture's time (for a picture without a time stamp)
   int useSound = 0;                    // set by Start before the thread runs
   PlatformAudioBuffer* buffer = nullptr;
   uint32_t ringFrames = 0;
