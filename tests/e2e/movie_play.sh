@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib/common.sh"
 make_sample
 art=$TMP/art
 mkdir -p "$art"
-"$BUILD/tools/moviemake" "$GAME/movie800.mpg" --size 800x600 --seconds 2.5 --block 12 || fail "moviemake"
+"$BUILD/tools/moviemake" "$GAME/movie800.mpg" --size 800x600 --seconds 3.8 --block 16 || fail "moviemake"
 convert -size 800x600 xc:'rgb(100,100,100)' "$art/bg.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null || fail "wipconv"
 rm -f "$GAME/CHIP.ARC"
