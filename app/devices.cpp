@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "script/interpreter.h"
 #include "script/records.h"
+#include "sound/movie.h"
 #include "sound/sound.h"
 
 // The display in the mode the frame asks for: full screen at 800 x 600 with the given depth, or windowed
@@ -38,7 +39,6 @@ static void StopSound() {
   DeleteSoundManager(Sound);  // every channel's thread stopped and waited for, then the output closed
   Sound = nullptr;
 }
-static void ReleaseMovie() {}
 
 static void TakeFrameInputSnapshot() {
   TakeInputSnapshot(KeyMapTable, &KeyboardInput, &MouseInput, &PadInput, MouseInClient);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "display/blend.h"
 #include "display/blitlist.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -12,6 +13,7 @@
 #include "script/variables.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "sound/movie.h"
 #include "sound/sound.h"
 #include "stage/effects.h"
 #include "stage/overlay.h"
@@ -30,10 +32,31 @@ FrameClocksRecord FrameClocks;
 
 // Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
 static void DrawGameScreens() {}
-// Movies: 1 when a movie (modes 1 and 2) was drawn into slot 0 instead of the stage.
-static int DrawMovieOverStage() { return 0; }
-// Movies in mode 3: blended over slot 0.
-static void BlendMovieOverFrame() {}
+// Movies in modes 1 and 2: the frame drawn into slot 0 over the full frame instead of the stage (1 then);
+// at the movie's end MovieMode is cleared.
+static int DrawMovieOverStage() {
+  if (MovieMode != 1 && MovieMode != 2) return 0;
+  static const RectLTRB kFrame{0, 0, kStageWidth, kStageHeight};
+  if (UpdateMovieFrame(SlotSurface(0), &kFrame)) {
+    MovieMode = 0;
+    ReleaseMovie();
+  }
+  return 1;
+}
+// Movies in mode 3: the frame drawn into slot 1014 and blended over slot 0 at half level; at the end the
+// slot is released and MovieMode cleared.
+static void BlendMovieOverFrame() {
+  if (MovieMode != 3) return;
+  static const RectLTRB kFrame{0, 0, kStageWidth, kStageHeight};
+  CreateSlotSurface(kMovieBlendSlot, kStageWidth, kStageHeight);
+  if (UpdateMovieFrame(SlotSurface(kMovieBlendSlot), &kFrame)) {
+    MovieMode = 0;
+    ReleaseSlot(kMovieBlendSlot);
+    ReleaseMovie();
+    return;
+  }
+  BlendSurfaces(0, 0, kMovieBlendSlot, 0, 0, 0, 0, 0, 0, kStageWidth, kStageHeight, kMovieBlendLevel, nullptr, 0);
+}
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
 // menu and the mail screens; `redrawOverTransition` as the transition step decided. (The choice window, the
 // full-screen page, the popup menu and the mail screens join at their places once they exist.)

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "sound/movie.h"
 
 static int s_quitPosted;  // the quit message is waiting for PumpMessages
 static int s_quitCode;
@@ -125,7 +126,8 @@ void ToggleFullScreen() {
   if (!WindowModeAllowed || QuitFlag || !PlatformWindowExists()) return;
   PlatformRestoreWindow();
   DisplaySwitching = 1;
-  // A running movie is stopped and re-opened around the switch by the movie player when it exists.
+  // A running movie remembers its time and closes before the display goes, and continues after it.
+  StopMovieForDisplayChange();
   FrameCalls.ReleaseDisplayDevice();
   int toFull = !FullScreenActive;
   int ok = PlatformSetFullScreen(toFull, Settings.WndPos[0], Settings.WndPos[1]);
@@ -134,6 +136,7 @@ void ToggleFullScreen() {
   PlatformDesktopMode(&w, &h, &depth);
   if (depth < 16) depth = 16;
   if (!ok || !FrameCalls.InitDisplayDevice(FullScreenActive, depth, 1)) PostCloseMessage();
+  else ReopenMovieAfterDisplayChange();
   Settings.DisplayMode = FullScreenActive;
   // No display-change message follows a switch here, so the switch ends with the toggle.
   DisplaySwitching = 0;
@@ -155,6 +158,12 @@ void CloseMainWindow() {
 // Activation gained or lost.
 static void OnActivate(const PlatformEvent& ev) {
   AppActive = ev.active ? 1 : 0;
+  if (MovieMode != 0) {
+    if (AppActive)
+      ResumeMovie();
+    else
+      PauseMovie();
+  }
   if (ev.minimised) {
     MouseInClient = 0;
     return;

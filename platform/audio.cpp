@@ -25,6 +25,7 @@ struct PlatformAudioBuffer {
   uint64_t step;           // source frames per output frame, 32.32 fixed point
   uint32_t frac;           // mixer only: position between the cursor's frame and the next
   std::atomic<uint32_t> cursor;     // bytes; written by the mixer only
+  std::atomic<uint64_t> taken;      // frames the cursor has moved over since creation; the mixer only
   uint32_t lockFrame;      // the locked region in frames (under audio.lock): the mixer never reads it
   uint32_t lockFrames;     // 0 when not locked
   std::atomic<int> playing;
@@ -77,6 +78,7 @@ static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audi
     uint64_t pos = (uint64_t)frames * b->step + b->frac;
     b->frac = (uint32_t)pos;
     uint64_t moved = frame + (pos >> 32);
+    b->taken.fetch_add(pos >> 32, std::memory_order_relaxed);
     if (moved >= b->frames && !looping) {
       b->frac = 0;
       b->playing.store(0, std::memory_order_relaxed);
@@ -102,6 +104,7 @@ static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audi
       }
       i += (int)run;
       frame += run;
+      b->taken.fetch_add(run, std::memory_order_relaxed);
       if (frame >= b->frames) {
         frame = 0;
         if (!looping) {
@@ -112,6 +115,7 @@ static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audi
     }
   } else {
     // Other rates and mono: linear interpolation between the cursor's frame and the next.
+    uint64_t advanced = 0;
     for (; i < frames; i++) {
       uint32_t nextFrame = frame + 1 < b->frames ? frame + 1 : (looping ? 0 : frame);
       for (int ch = 0; ch < 2; ch++) {
@@ -123,6 +127,7 @@ static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audi
       uint64_t pos = (uint64_t)b->frac + b->step;
       b->frac = (uint32_t)pos;
       frame += (uint32_t)(pos >> 32);
+      advanced += pos >> 32;
       if (frame >= b->frames) {
         frame %= b->frames;
         if (!looping) {
@@ -133,6 +138,7 @@ static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audi
         }
       }
     }
+    b->taken.fetch_add(advanced, std::memory_order_relaxed);
   }
   b->cursor.store(frame * b->blockAlign, std::memory_order_release);
 }
@@ -240,6 +246,7 @@ PlatformAudioBuffer* PlatformAudioCreateBuffer(uint32_t bytes, int rate, int cha
   b->step = ((uint64_t)rate << 32) / OUTPUT_RATE;
   b->frac = 0;
   b->cursor.store(0);
+  b->taken.store(0);
   b->lockFrame = 0;
   b->lockFrames = 0;
   b->playing.store(0);
@@ -298,6 +305,10 @@ void PlatformAudioUnlock(PlatformAudioBuffer* buffer) {
 
 uint32_t PlatformAudioGetPlayCursor(PlatformAudioBuffer* buffer) {
   return buffer ? buffer->cursor.load(std::memory_order_acquire) : 0;
+}
+
+uint64_t PlatformAudioGetFramesTaken(PlatformAudioBuffer* buffer) {
+  return buffer ? buffer->taken.load(std::memory_order_acquire) : 0;
 }
 
 uint32_t PlatformAudioBufferBytes(PlatformAudioBuffer* buffer) { return buffer ? buffer->bytes : 0; }

@@ -56,6 +56,10 @@ void PlatformAudioUnlock(PlatformAudioBuffer* buffer);
 // The play cursor in bytes.
 uint32_t PlatformAudioGetPlayCursor(PlatformAudioBuffer* buffer);
 
+// Frames the play cursor has moved over since the buffer was made (wraps of the ring included): how much of
+// the buffer has been played, however far apart the calls.
+uint64_t PlatformAudioGetFramesTaken(PlatformAudioBuffer* buffer);
+
 // Size of the ring in bytes.
 uint32_t PlatformAudioBufferBytes(PlatformAudioBuffer* buffer);
 

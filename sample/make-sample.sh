@@ -33,6 +33,11 @@ for pair in bgm:bgm01 voice:v001 se:se01; do
   "$build/tools/arcpack" create "$game/${pair%%:*}.arc" "$work/${pair#*:}.ogg" >/dev/null
 done
 
+# The sample's movies, made by moviemake: three seconds of colour blocks with a tone, at the window's size and
+# at a smaller one that the engine scales.
+"$build/tools/moviemake" "$game/movie800.mpg" --size 800x600 --seconds 3 --block 12
+"$build/tools/moviemake" "$game/movie400.mpg" --size 400x300 --seconds 3 --block 12 --tone 660
+
 # --- Pictures: everything sampleart paints (pictures, masks, animations, ...) goes into CHIP.ARC. ---
 mkdir -p "$work/chip"
 "$build/tools/sampleart" "$work/chip"

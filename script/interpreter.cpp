@@ -17,6 +17,7 @@
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
+#include "sound/movie.h"
 #include "sound/scriptsound.h"
 #include "stage/animation.h"
 #include "stage/effects.h"
@@ -631,6 +632,26 @@ static int OpSeStop(const ScriptInstruction& ins, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
+// MOVIE: skip modes end; a movie that cannot be opened or started shows its box and play goes on at the next
+// frame (the run returns 0 without a close request). The mode byte picks full screen (0, 1) or over the
+// scene (2); others are outside the opcode and refused as a malformed script.
+static int OpMovie(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (ins.arg[0] < 0 || ins.arg[0] > 2) return RefuseScript("movie mode outside 0..2", ins.start);
+  MessageState.skip = 0;
+  MessageState.readSkip = 0;
+  switch (ScriptPlayMovie(ins.arg[0], ins.text[1])) {
+    case SCRIPT_MOVIE_OPEN_FAILED:
+      ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), GetResourceString(RES_CANNOT_OPEN_FILE),
+                     ins.text[1]);
+      return STEP_FATAL;
+    case SCRIPT_MOVIE_START_FAILED:
+      ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), "%s", GetResourceString(RES_MOVIE_FAILED));
+      return STEP_FATAL;
+    default:
+      // The message window is hidden while the movie plays, once the window exists.
+      return STEP_YIELD;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // The stage: layers, scrolls, the picture layer and transitions. Layer and sprite numbers outside their
@@ -1006,7 +1027,7 @@ static const struct {
     {0x58, OpAnimImagePos},  // ANIM_IMAGE_POS
     {0x59, OpFilLoad},  // FIL_LOAD: the weather stencil
     {0x60, OpFilFree},  // FIL_FREE
-    {0x61, nullptr},  // MOVIE
+    {0x61, OpMovie},  // MOVIE: MovieMode, MovieWaitMode, the movie
     {0x62, OpQuakeStop},  // QUAKE_STOP
     {0x63, OpLayerBlend},  // LAYER_BLEND
     {0x64, OpSpriteZoom},  // SPRITE_ZOOM: StageLayer 1..3
@@ -1075,7 +1096,7 @@ static ScriptOpHandler HandlerFor(uint8_t code) {
 // records, as the sound effects' does). Tests of subsystems that are not here yet are named in place.
 static int InterpreterWaitStates() {
   int wait = 0;
-  // a movie started with a waiting mode runs (MovieMode)
+  wait |= MovieMode != 0 && MovieWaitMode != 0;  // a movie started with a waiting mode runs
   wait |= QuakeWaiting();
   wait |= ScriptSoundEffectWaiting() != 0;  // also clears the records of effects that have finished
   wait |= AnyAnimationWaiting();

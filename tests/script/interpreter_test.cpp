@@ -357,6 +357,8 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     if (info.code == 0x43 || info.code == 0x46 || info.code == 0x48 || info.code == 0x54 || info.code == 0x71 ||
         info.code == 0x73)
       continue;
+    // So does MOVIE its movie (the movie tests play one; a missing one ends the run with its box).
+    if (info.code == 0x61) continue;
     code.push_back(info.code);
     for (const ScriptOperandSpec& op : info.operands) {
       switch (op.type) {
