@@ -12,6 +12,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "script/script.h"
+#include "sound/movie.h"
 
 CursorGlideRecord CursorGlide;
 unsigned char* CursorMask;
@@ -38,8 +39,6 @@ static struct {
   uint32_t sheetGeneration;
 } s_drawn;
 
-// Movies draw over everything and hide the drawn cursor; they join here when movie playback exists.
-static int MovieRunning() { return 0; }
 
 void CursorHotspot(uint32_t kind, int32_t* x, int32_t* y) {
   if (kind >= kCursorKinds) kind = 0;
@@ -107,7 +106,7 @@ void DrawCursor() {
   uint32_t column = FrameClocks.cursorFrame < CursorFrameLimit(kind) ? FrameClocks.cursorFrame : 0;
   int32_t hx, hy;
   CursorHotspot(kind, &hx, &hy);
-  int draw = show && !Settings.SystemDraw && back && frame && sheet && CursorMask && !MovieRunning() &&
+  int draw = show && !Settings.SystemDraw && back && frame && sheet && CursorMask && MovieMode == 0 &&
              !SkippableScriptFlag;
   // The same cursor over the same frame is on the back buffer already.
   int same = onBack && draw && s_drawn.x == CursorX && s_drawn.y == CursorY && s_drawn.column == (int32_t)column &&
