@@ -7,13 +7,11 @@ source "$(dirname "$0")/lib/common.sh"
 
 make_sample
 art=$TMP/art
-mkdir -p "$art/ui"
+mkdir -p "$art"
 # The scene: one flat colour, so that everything the window draws stands out.
 convert -size 800x600 xc:'rgb(200,180,40)' "$art/flat.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/FLAT.wip" "$art/flat.png" >/dev/null || fail "wipconv"
-"$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/FLAT.wip" "$art"/ui/* >/dev/null || fail "arcpack"
+make_chip "$art/FLAT.wip"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "flat"
   TRANSITION 0, 0
@@ -32,6 +30,7 @@ sed -i 's/^"MsgSpeed"=.*/"MsgSpeed"=dword:00000003/' "$REG"
 grep -q '^"MsgPos"=hex:00,00,00,00,cc,01,00,00' "$REG" || fail "the sample's settings do not place the window"
 
 start_xvfb
+xdotool mousemove 0 0  # the pointer away from the window: no drawn cursor over the pixels counted
 openbox >"$TMP/openbox.log" 2>&1 &
 PIDS+=("$!")
 
@@ -57,9 +56,18 @@ for i in range(0, len(raw) - 2, 3):
 print(n)
 PY
 }
+# park WINDOW: the pointer (and the drawn cursor) to the frame's point (780, 20), away from every pixel counted.
+park() {
+  local ww wh
+  read -r ww wh <<<"$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
+  xdotool mousemove --window "$1" $(python3 -c "
+s = min($ww / 800, $wh / 600)
+print(int((($ww - 800 * s) / 2) + 780 * s), int((($wh - 600 * s) / 2) + 20 * s))")
+}
 # shown WINDOW: the name plate, the text's first line and the scene above the window as they should be.
 shown() {
   local plate text empty above
+  park "$1"
   plate=$(count "$1" 20 466 150 24) || return 1   # inside the plate at (2, 2) of the window
   text=$(count "$1" 156 512 210 22) || return 1    # the first text line
   above=$(count "$1" 0 100 800 300) || return 1    # the scene above the window

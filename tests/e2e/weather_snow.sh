@@ -7,12 +7,9 @@ source "$(dirname "$0")/lib/common.sh"
 make_sample
 art=$TMP/art
 mkdir -p "$art"
-"$BUILD/tools/sampleart" "$art" || fail "sampleart"
 convert -size 800x600 xc:'rgb(16,16,24)' "$art/dark.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/DARK.wip" "$art/dark.png" >/dev/null || fail "wipconv"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/DARK.wip" "$art/snow.wip" "$art/snow.msk" "$art/rain.wip" \
-  "$art/rain.msk" >/dev/null || fail "arcpack"
+make_chip "$art/DARK.wip"  # with the snow and rain sheets every game holds
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "dark"
   TRANSITION 0, 0

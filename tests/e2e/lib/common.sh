@@ -8,9 +8,18 @@ TMP=$(mktemp -d /tmp/brc-e2e-XXXXXX)
 XVFB_PID=
 PIDS=()
 
+# stop PID: SIGTERM, and SIGKILL after 5 s (a program held by a message box never ends on a close request).
+stop() {
+  local i
+  kill "$1" 2>/dev/null || return 0
+  for i in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
 cleanup() {
   local p
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  for p in "${PIDS[@]}"; do stop "$p"; done
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
   [ -n "${KEEP_TMP:-}" ] && echo "kept $TMP" >&2 || rm -rf "$TMP"
 }
@@ -45,6 +54,19 @@ make_sample() {
   export XDG_RUNTIME_DIR=$TMP/run  # the single-instance lock of this test only
   export SDL_AUDIODRIVER=${BRC_E2E_AUDIODRIVER:-dummy}  # machines without a sound card start too
   REG=$XDG_CONFIG_HOME/Nolt/BRIARCHORUS.reg
+}
+
+# make_chip FILE...: the game's CHIP.ARC of these pictures and of the ones every game holds (the window skin,
+# the cursor, ...: what sampleart paints); a picture given here takes the place of sampleart's of that name.
+make_chip() {
+  local ui=$TMP/ui f names=" " files=()
+  mkdir -p "$ui" && "$BUILD/tools/sampleart" "$ui" >/dev/null || fail "sampleart"
+  for f in "$@"; do names+="$(basename "${f,,}") "; done
+  for f in "$ui"/*; do
+    [ -f "$f" ] && [[ "$names" != *" $(basename "${f,,}") "* ]] && files+=("$f")
+  done
+  rm -f "$GAME/CHIP.ARC"
+  "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$@" "${files[@]}" >/dev/null || fail "arcpack"
 }
 
 # wait_for SECONDS COMMAND...: 0 once the command succeeds.
