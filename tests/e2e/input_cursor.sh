@@ -9,8 +9,7 @@ make_sample
 art=$TMP/art
 mkdir -p "$art"
 # A plain background (48, 96, 160) so that the cursor's pale arrow stands out.
-convert -size 800x600 xc:'rgb(48,96,160)' "$art/bg.png" || fail "ImageMagick"
-"$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null || fail "wipconv"
+picture "$art/BG.wip" -size 800x600 xc:'rgb(48,96,160)'
 make_chip "$art/BG.wip"  # with the cursor sheet and mask
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bg"
@@ -19,9 +18,7 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 
 start_xvfb
 xdotool mousemove 0 0

@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib/common.sh"
 make_sample
 art=$TMP/art
 mkdir -p "$art"
-convert -size 800x600 xc:'rgb(48,96,160)' "$art/bg.png" || fail "ImageMagick"
-"$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null || fail "wipconv"
+picture "$art/BG.wip" -size 800x600 xc:'rgb(48,96,160)'
 make_chip "$art/BG.wip"  # with the cursor sheet and mask
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bg"
@@ -18,9 +17,7 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 sed -i 's/^"DisplayMode"=dword:00000000/"DisplayMode"=dword:00000001/' "$REG"
 
 start_xvfb

@@ -8,8 +8,7 @@ make_sample
 art=$TMP/art
 mkdir -p "$art"
 "$BUILD/tools/moviemake" "$GAME/movie800.mpg" --size 800x600 --seconds 3.8 --block 16 || fail "moviemake"
-convert -size 800x600 xc:'rgb(100,100,100)' "$art/bg.png" || fail "ImageMagick"
-"$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null || fail "wipconv"
+picture "$art/BG.wip" -size 800x600 xc:'rgb(100,100,100)'
 make_chip "$art/BG.wip"
 cat >"$art/START.txt" <<'SCR'
   MOVIE 1, "MOVIE800.MPG"    ; the name is found ignoring case; the script waits for the end
@@ -19,9 +18,7 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 
 start_xvfb
 

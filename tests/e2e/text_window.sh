@@ -9,8 +9,7 @@ make_sample
 art=$TMP/art
 mkdir -p "$art"
 # The scene: one flat colour, so that everything the window draws stands out.
-convert -size 800x600 xc:'rgb(200,180,40)' "$art/flat.png" || fail "ImageMagick"
-"$BUILD/tools/wipconv" towip "$art/FLAT.wip" "$art/flat.png" >/dev/null || fail "wipconv"
+picture "$art/FLAT.wip" -size 800x600 xc:'rgb(200,180,40)'
 make_chip "$art/FLAT.wip"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "flat"
@@ -22,9 +21,7 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 # The window at the bottom of the frame (the sample's settings put it there), the whole text at once.
 sed -i 's/^"MsgSpeed"=.*/"MsgSpeed"=dword:00000003/' "$REG"
 grep -q '^"MsgPos"=hex:00,00,00,00,cc,01,00,00' "$REG" || fail "the sample's settings do not place the window"

@@ -7,8 +7,7 @@ source "$(dirname "$0")/lib/common.sh"
 make_sample
 art=$TMP/art
 mkdir -p "$art"
-convert -size 800x600 xc:'rgb(16,16,24)' "$art/dark.png" || fail "ImageMagick"
-"$BUILD/tools/wipconv" towip "$art/DARK.wip" "$art/dark.png" >/dev/null || fail "wipconv"
+picture "$art/DARK.wip" -size 800x600 xc:'rgb(16,16,24)'
 make_chip "$art/DARK.wip"  # with the snow and rain sheets every game holds
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "dark"
@@ -18,9 +17,7 @@ loop:
   WAIT
   GOTO loop
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 
 start_xvfb
 

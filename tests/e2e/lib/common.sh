@@ -56,6 +56,13 @@ make_sample() {
   REG=$XDG_CONFIG_HOME/Nolt/BRIARCHORUS.reg
 }
 
+# picture OUT.wip CONVERT-ARGS...: a 24-bit picture drawn by ImageMagick's convert with these arguments.
+picture() {
+  local out=$1; shift
+  convert "$@" "$TMP/picture.png" || fail "ImageMagick"
+  "$BUILD/tools/wipconv" towip "$out" "$TMP/picture.png" >/dev/null || fail "wipconv"
+}
+
 # make_chip FILE...: the game's CHIP.ARC of these pictures and of the ones every game holds (the window skin,
 # the cursor, ...: what sampleart paints); a picture given here takes the place of sampleart's of that name.
 make_chip() {
