@@ -322,3 +322,32 @@ TEST_F(Popup, FrameUpdateDrawsThePopupOverTheWindowAndTheDialogLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// The automatic advance waits while the popup menu or the yes/no dialog is open, or a quit is pending.
+TEST_F(Popup, AutoAdvanceWaitsForTheMenuAndTheDialog) {
+  Settings.AutoMsg = 0;
+  SkipState.autoMode = 1;
+  SkipState.autoClockStarted = 1;
+  SkipState.autoClock = 0;
+  auto waitingAfterTimers = [](uint32_t now) {
+    MessageState.messageWaiting = MessageState.pending = 1;
+    UpdateTimers(now);
+    return MessageState.messageWaiting == 1;
+  };
+  OpenPopupMenu();
+  EXPECT_TRUE(waitingAfterTimers(1000));
+  PopupMenu.open = 0;
+  ASSERT_EQ(OpenYesNoDialog(1, kAskTitle), 1);
+  EXPECT_TRUE(waitingAfterTimers(2000));
+  YesNoDialog.open = 0;
+  YesNoDialog.quitPending = 1;
+  EXPECT_TRUE(waitingAfterTimers(3000));
+  YesNoDialog.quitPending = 0;
+  EXPECT_FALSE(waitingAfterTimers(4000));
+  SkipState.autoMode = 0;
+  MessageState.messageWaiting = MessageState.pending = 0;
+}
+
+}  // namespace

@@ -348,3 +348,24 @@ INSTANTIATE_TEST_SUITE_P(Depths, YesNoDraw, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(kTestFormats[i.param].name); });
 
 }  // namespace
+
+namespace {
+
+using YesNoScript = YesNo;
+
+// The script waits while the dialog is open (its fade-out does not hold it).
+TEST_F(YesNoScript, TheInterpreterWaitsWhileTheDialogIsOpen) {
+  WriteArchive({{"START", "VAR 1, 2, 0, 1\nWAIT\nEND"}});
+  ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+  ASSERT_EQ(OpenYesNoDialog(0, kAskQuit), 1);
+  EXPECT_EQ(RunScript(0, 0), 1);
+  EXPECT_EQ(ScriptVariables[2], 0);
+  Settings.EffectSkip = 0;
+  YesNoDialog.answer = 1;
+  CloseYesNoDialog();
+  ASSERT_EQ(YesNoDialog.fadeActive, 1u);
+  RunScript(0, 0);
+  EXPECT_EQ(ScriptVariables[2], 1);
+}
+
+}  // namespace
