@@ -13,6 +13,8 @@
 #include "script/variables.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/popupmenu.h"
+#include "screens/yesno.h"
 #include "sound/movie.h"
 #include "sound/sound.h"
 #include "stage/effects.h"
@@ -59,7 +61,7 @@ static void BlendMovieOverFrame() {
 }
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
 // menu and the mail screens; `redrawOverTransition` as the transition step decided. (The choice window, the
-// full-screen page, the popup menu and the mail screens join at their places once they exist.)
+// full-screen page and the mail screens join at their places once they exist.)
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
   if (!TransitionRunning()) {
@@ -70,28 +72,28 @@ static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransit
     if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
     if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
   }
+  DrawPopupMenu(steps);
 }
-// The yes/no dialog.
-static void DrawYesNoDialog(uint32_t steps) { (void)steps; }
-// The confirmed action of the yes/no dialog, run before the script.
-static void RunConfirmedAction() {}
 // Screens that stop the automatic advance: load, save, configuration, backlog, popup menu, yes/no dialog
 // or its pending quit.
-static int AutoAdvanceBlocked() { return GameScreenOpen(); }
+static int AutoAdvanceBlocked() {
+  return GameScreenOpen() || PopupMenu.open || YesNoDialog.open || YesNoDialog.quitPending;
+}
 // The repeat marks of held direction keys join with the input dispatch's DirectionKeyTable.
 static void ReleaseHeldDirections(uint32_t now) { (void)now; }
 
 // ---------------------------------------------------------------------------------------------------------
 
 // Effect animations over the stage. When one overlaps the message window's area while a message waits or
-// choices are up, those are asked to draw themselves again over it (the yes/no dialog, the message's
-// recomposition and the face icon join with their screens).
+// choices are up, those are asked to draw themselves again over it (the message's recomposition and the
+// face icon join with their screens).
 static void DrawEffectLayer(uint32_t now) {
   if (!Effects) return;
   int32_t x, y;
   GetMessageWindowPos(&x, &y);
   RectLTRB window{x, y, x + 800, y + 140};
   if (DrawEffects(Effects, &window, now) && (MessageState.messageWaiting || ChoiceBlock.active)) {
+    if (YesNoDialog.open) YesNoDialog.redraw = 1;
     if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
     MessageState.textRedraw = 1;
   }
@@ -160,6 +162,7 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
         DrawTransition(now);
         if (ScriptVariables[VAR_KEEP_WINDOW] != 0) {
           // Everything drawn over the stage draws itself again over the transition.
+          if (YesNoDialog.open) YesNoDialog.redraw = 1;
           if (MessageState.messageWaiting) MsgRecomposeRequest = 1;
           FaceIconState.composed = 0;
           MessageState.textRedraw = 1;
@@ -194,7 +197,7 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
   }
   // 6. Always.
   DrawOverlayImage(now);
-  DrawYesNoDialog(steps);
+  if (YesNoDialogShown()) DrawYesNoDialog(steps);
   CopyFrame(kSlotBackBuffer, 0);
 }
 

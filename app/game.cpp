@@ -2,6 +2,7 @@
 #include "app/game.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "app/fonts.h"
@@ -17,7 +18,9 @@
 #include "script/systemsave.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/popupmenu.h"
 #include "screens/txtcolor.h"
+#include "screens/yesno.h"
 #include "stage/effects.h"
 #include "stage/overlay.h"
 #include "stage/stage.h"
@@ -36,7 +39,8 @@ static const struct {
 };
 
 // The fixed surfaces. The interface pictures and masks of "CHIP.ARC" are loaded with the screens that draw
-// them (the message window's now; the cursor, weather, choice rows, popup menu and mail screens with theirs).
+// them (the message window's and the popup menu's now; the cursor, weather, choice rows and mail screens with
+// theirs).
 static int CreateFixedSurfaces() {
   for (const auto& f : kFixedSurfaces)
     if (!CreateSlotSurface(f.slot, f.width, f.height)) return 0;
@@ -57,6 +61,8 @@ static void ResetGameState() {
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ResetWeather();
   ResetOverlayImage();
+  FreeYesNoDialog();
+  memset(&YesNoDialog, 0, sizeof YesNoDialog);
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -67,6 +73,12 @@ int InitGame() {
   if (!CreateFixedSurfaces()) return 0;
   if (!LoadCursorPictures()) return 0;  // the drawn cursor's sheet and mask
   if (!InitMsgWindow()) {                // the window's pictures and masks, its text layer
+    FreeCursorPictures();
+    return 0;
+  }
+  // The popup menu's pictures stay for the whole run.
+  if (!LoadPopupMenuPictures()) {
+    ReleaseMsgWindow();
     FreeCursorPictures();
     return 0;
   }
@@ -82,6 +94,7 @@ int InitGame() {
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
     FreeWeatherSheets();
+    FreePopupMenuPictures();
     ReleaseMsgWindow();
     FreeCursorPictures();
     return 0;
@@ -99,6 +112,8 @@ void ReleaseGame() {
   FreeFontList();
   ReleaseEffectManager();
   FreeCursorPictures();
+  FreeYesNoDialog();
+  FreePopupMenuPictures();
   ReleaseMsgWindow();  // the face icon, the window's masks and text layer
   ResetStage();        // the layers' masks
   ResetWeather();      // the stencil

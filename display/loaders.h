@@ -34,3 +34,9 @@ int LoadWipWithOverlays(SlotId slot, uint32_t overlayMask, const char* archive, 
 // 8-byte boundary. On success `*raw` gets the block to free and `*aligned` the bytes to use; on failure
 // (also for a picture of another depth) both are left as they were. 1/0.
 int LoadMaskImage(const char* archive, const char* name, uint32_t frame, void** raw, unsigned char** aligned);
+
+// LoadMaskImage of frame 1, only when that frame is exactly width x height: masks and hit maps that are read
+// pixel by pixel alongside a picture (or indexed with its width) must have its size. 1/0; outputs only on
+// success.
+int LoadMaskImageOfSize(const char* archive, const char* name, uint32_t width, uint32_t height, void** raw,
+                        uint8_t** aligned);

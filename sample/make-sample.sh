@@ -32,6 +32,10 @@ for pair in bgm:bgm01 voice:v001 se:se01; do
   rm -f "$game/${pair%%:*}.arc"
   "$build/tools/arcpack" create "$game/${pair%%:*}.arc" "$work/${pair#*:}.ogg" >/dev/null
 done
+# The popup menu's opening sound, beside the effect in se.arc.
+"$build/tools/oggmake" "$work/popup.ogg" sine --seconds 0.12 --freq 880 --amp 0.3
+rm -f "$game/se.arc"
+"$build/tools/arcpack" create "$game/se.arc" "$work/se01.ogg" "$work/popup.ogg" >/dev/null
 
 # The sample's movies, made by moviemake: three seconds of colour blocks with a tone, at the window's size and
 # at a smaller one that the engine scales.

@@ -15,6 +15,9 @@
 #include "script/records.h"
 #include "screens/backlog.h"
 #include "screens/msgtext.h"
+#include "screens/popupmenu.h"
+#include "screens/screenhooks.h"
+#include "screens/yesno.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
 
@@ -37,25 +40,19 @@ enum {
 };
 
 // The places where screens that are not built yet join the window: the full-screen text mode (its button
-// bar, the click-wait icon's place and the switching flag), the right-click menu, and the quick-save lock.
+// bar, the click-wait icon's place and the switching flag).
 static int FullScreenTextMode() { return 0; }
-static int PopupMenuOpen() { return 0; }
-static int SaveLockOn() { return 0; }
+static int PopupMenuOpen() { return PopupMenu.open != 0; }
+static int SaveLockOn() { return SaveLockSet(); }
 
 static int Skipping() { return MessageState.skip || MessageState.readSkip; }
 
 void MsgWindowOrigin(int32_t* x, int32_t* y) { GetMessageWindowPos(x, y); }
 
-// Loads frame 1 of the 8-bit mask `name` when its size is width x height (the pictures it weights are read
-// through it pixel by pixel, so a mask of another size is refused). 1/0; outputs only on success.
+// Frame 1 of the 8-bit mask `name` of "CHIP.ARC" when its size is width x height (the pictures it weights
+// are read through it pixel by pixel, so a mask of another size is refused).
 static int LoadMaskOfSize(const char* name, uint32_t width, uint32_t height, void** raw, uint8_t** aligned) {
-  WipFrameRecord r;
-  uint32_t depth;
-  if (!ReadWipFrameInfo(kChip, name, 1, &r, &depth) || r.width != width || r.height != height) return 0;
-  unsigned char* a = nullptr;
-  if (!LoadMaskImage(kChip, name, 1, raw, &a)) return 0;
-  *aligned = a;
-  return 1;
+  return LoadMaskImageOfSize(kChip, name, width, height, raw, aligned);
 }
 
 static void FreeMask(void** raw, uint8_t** aligned) {
@@ -319,7 +316,7 @@ void DrawFaceIcon() {
 }
 
 void RedrawMessageWindow() {
-  // The yes/no dialog's redraw flag joins here once the dialog exists.
+  if (YesNoDialog.open) YesNoDialog.redraw = 1;
   if (MessageState.messageWaiting) {
     MsgRecomposeRequest = 1;
     if (FullScreenTextMode()) {

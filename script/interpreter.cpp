@@ -17,6 +17,7 @@
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
+#include "screens/yesno.h"
 #include "sound/movie.h"
 #include "sound/scriptsound.h"
 #include "stage/animation.h"
@@ -1104,7 +1105,8 @@ static int InterpreterWaitStates() {
   wait |= ZoomAnimationRunning();
   wait |= PictureLayerMoving();  // the picture layer moves or pans
   // the mail image fades
-  // the configuration screen, the save/load screen or the yes/no dialog is open (ScreenOpenFlags)
+  // the configuration screen or the save/load screen is open (ScreenOpenFlags)
+  wait |= YesNoDialog.open != 0;
   wait |= SkipState.autoOnce != 0;
   wait |= ScriptTimer.wait != 0;
   wait |= ChoiceBlock.active != 0;

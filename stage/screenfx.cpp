@@ -7,6 +7,7 @@
 #include "display/blitlist.h"
 #include "display/surfutil.h"
 #include "script/records.h"
+#include "screens/yesno.h"
 #include "stage/stage.h"
 #include "stage/special.h"
 
@@ -124,8 +125,9 @@ void StepScreenEffects(uint32_t ticks) {
     StepOverlayAlpha();
   }
   ReleaseSlot(kSlotWork);
-  // What is drawn over the stage is drawn again over the result (the message window and the yes/no
-  // dialog join here with their own requests).
+  // What is drawn over the stage is drawn again over the result (the message window joins here with its
+  // own request).
+  if (YesNoDialog.open) YesNoDialog.redraw = 1;
   if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
 }
 
@@ -161,7 +163,8 @@ void StageColourOverlay(int32_t step, uint32_t maxAlpha, int additive, uint32_t 
 
 void StageColourOverlayOff() {
   ColourOverlay.on = 0;
-  // The yes/no dialog and a waiting message window join here with their own redraw requests.
+  // A waiting message window joins here with its own redraw request.
+  if (YesNoDialog.open) YesNoDialog.redraw = 1;
   if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
   MessageState.textRedraw = 1;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <string>
 
 #include "tools/lib/wipwrite.h"
 
@@ -76,6 +78,133 @@ int Add(std::vector<ArcInputFile>* files, const char* name, uint16_t depth, cons
   if (!BuildWipFile(depth, frames, &f.data, error)) return 0;
   files->push_back(std::move(f));
   return 1;
+}
+
+// Capital letters and "?" in 5 x 7 cells (bit 4 the left column), for the questions and menu captions.
+const unsigned char* Glyph(char c) {
+  static const unsigned char kLetters[26][7] = {
+      {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},
+      {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E},
+      {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}, {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},
+      {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}, {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},
+      {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C},
+      {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}, {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F},
+      {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}, {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11},
+      {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},
+      {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}, {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11},
+      {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}, {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},
+      {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},
+      {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}, {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},
+      {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}};
+  static const unsigned char kQuestion[7] = {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04};
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  return c == '?' ? kQuestion : nullptr;  // anything else is a space
+}
+
+// The width of `text` in pixels at `scale` (6 x scale per character, no trailing gap).
+int TextWidth(const char* text, int scale) {
+  int n = (int)strlen(text);
+  return n ? (6 * n - 1) * scale : 0;
+}
+
+// Paints `text` with its top-left at (x, y), each font pixel a square of `scale`.
+void PaintText(Art* a, const char* text, int x, int y, int scale, Rgb c) {
+  for (int i = 0; text[i]; i++) {
+    const unsigned char* g = Glyph(text[i]);
+    if (!g) continue;
+    int gx = x + 6 * scale * i;
+    a->Paint([&](int px, int py) {
+      int cx = (px - gx) / scale, cy = (py - y) / scale;
+      return px >= gx && py >= y && cx < 5 && cy < 7 && (g[cy] >> (4 - cx) & 1);
+    }, c, 255);
+  }
+}
+
+// A plate w x h with a centred label, placed at (x, y) of its picture.
+WipFrameData LabelPlate(int w, int h, int x, int y, const char* label, int scale, Rgb plate, Rgb ink) {
+  Art a(w, h);
+  a.Paint([](int, int) { return 1; }, {30, 34, 60}, 255);
+  a.Paint([&](int px, int py) { return InRoundRect(px, py, 1, 1, w - 1, h - 1, 6); }, plate, 255);
+  PaintText(&a, label, (w - TextWidth(label, scale)) / 2, (h - 7 * scale) / 2, scale, ink);
+  return a.Picture(x, y);
+}
+
+// The yes/no dialogs "yesno1.wip" to "yesno3.wip" (overwrite, title, quit) with their alpha masks and the
+// shared hit map "yesnoip.msk": a 320 x 180 panel with the question and two buttons, yes (byte 1) at
+// (40, 120) and no (byte 2) at (180, 120), each 100 x 40; frames 2 and 3 are the buttons highlighted.
+int BuildYesNoArt(std::vector<ArcInputFile>* files, std::string* error) {
+  const int W = 320, H = 180, bw = 100, bh = 40, by = 120, yesX = 40, noX = 180;
+  static const char* const kQuestions[3][2] = {
+      {"OVERWRITE", "THIS SAVE?"}, {"RETURN TO", "THE TITLE?"}, {"QUIT", "THE GAME?"}};
+  const Rgb rim{200, 210, 240}, panel{24, 32, 72}, ink{240, 240, 255}, rest{70, 90, 150}, lit{240, 160, 60};
+  for (int q = 0; q < 3; q++) {
+    Art d(W, H);
+    d.Paint([&](int x, int y) { return InRoundRect(x, y, 0, 0, W, H, 16); }, rim, 255);
+    d.Paint([&](int x, int y) { return InRoundRect(x, y, 4, 4, W - 4, H - 4, 13); }, panel, 235);
+    for (int line = 0; line < 2; line++)
+      PaintText(&d, kQuestions[q][line], (W - TextWidth(kQuestions[q][line], 2)) / 2, 28 + 24 * line, 2, ink);
+    WipFrameData yes = LabelPlate(bw, bh, yesX, by, "YES", 2, rest, ink);
+    WipFrameData no = LabelPlate(bw, bh, noX, by, "NO", 2, rest, ink);
+    for (const WipFrameData* b : {&yes, &no})
+      for (int y = 0; y < bh; y++)
+        for (int x = 0; x < bw; x++) {
+          size_t s = (size_t)y * bw + x, n = (size_t)bw * bh;
+          d.px[(size_t)(b->y + y) * W + b->x + x] = {b->pixels[2 * n + s], b->pixels[n + s], b->pixels[s]};
+          d.alpha[(size_t)(b->y + y) * W + b->x + x] = 255;
+        }
+    std::vector<WipFrameData> frames{d.Picture(), LabelPlate(bw, bh, yesX, by, "YES", 2, lit, ink),
+                                     LabelPlate(bw, bh, noX, by, "NO", 2, lit, ink)};
+    std::string name = "yesno" + std::to_string(q + 1);
+    if (!Add(files, (name + ".wip").c_str(), 24, frames, error) ||
+        !Add(files, (name + ".msk").c_str(), 8, {Bytes(W, H, d.alpha)}, error))
+      return 0;
+  }
+  std::vector<unsigned char> hit((size_t)W * H, 0);
+  for (int y = by; y < by + bh; y++)
+    for (int x = 0; x < bw; x++) hit[(size_t)y * W + yesX + x] = 1, hit[(size_t)y * W + noX + x] = 2;
+  return Add(files, "yesnoip.msk", 8, {Bytes(W, H, hit)}, error);
+}
+
+// The popup menu "sysmenu.wip" with "sysmenu.msk" and the hit map "sysmnip.msk": a 352 x 144 panel with
+// items 1-4 in the upper row and 5-7 under 2-4, each 80 x 40; frames 2-8 the items highlighted, 9-11 items
+// 1-3 disabled, 12-15 unused, 16 the caption strip (136 x 16 per item). The caption shows at (15, 108).
+int BuildPopupMenuArt(std::vector<ArcInputFile>* files, std::string* error) {
+  const int W = 352, H = 144, iw = 80, ih = 40;
+  static const char* const kLabels[7] = {"QUICK LOAD", "SAVE", "LOAD", "SETTINGS", "TITLE", "CLOSE", "QUIT"};
+  static const char* const kCaptions[7] = {"LOAD THE QUICK SAVE", "SAVE THE GAME", "LOAD A SAVED GAME",
+                                           "CHANGE THE SETTINGS", "BACK TO THE TITLE", "CLOSE THIS MENU",
+                                           "QUIT THE GAME"};
+  auto itemX = [](int i) { return 8 + 84 * (i <= 4 ? i - 1 : i - 4); };
+  auto itemY = [](int i) { return i <= 4 ? 8 : 54; };
+  const Rgb rim{200, 210, 240}, panel{24, 32, 72}, ink{240, 240, 255}, rest{70, 90, 150}, lit{240, 160, 60};
+  const Rgb off{45, 50, 70}, inkOff{90, 95, 110};
+  Art menu(W, H);
+  menu.Paint([&](int x, int y) { return InRoundRect(x, y, 0, 0, W, H, 12); }, rim, 255);
+  menu.Paint([&](int x, int y) { return InRoundRect(x, y, 3, 3, W - 3, H - 3, 10); }, panel, 230);
+  menu.Paint([](int x, int y) { return x >= 13 && x < 153 && y >= 106 && y < 126; }, {10, 14, 30}, 255);
+  std::vector<WipFrameData> frames(1);
+  std::vector<unsigned char> hit((size_t)W * H, 0);
+  for (int i = 1; i <= 7; i++) {
+    WipFrameData r = LabelPlate(iw, ih, itemX(i), itemY(i), kLabels[i - 1], 1, rest, ink);
+    size_t n = (size_t)iw * ih;
+    for (int y = 0; y < ih; y++)
+      for (int x = 0; x < iw; x++) {
+        size_t s = (size_t)y * iw + x, d = (size_t)(r.y + y) * W + r.x + x;
+        menu.px[d] = {r.pixels[2 * n + s], r.pixels[n + s], r.pixels[s]};
+        menu.alpha[d] = 255;
+        hit[d] = (unsigned char)i;
+      }
+    frames.push_back(LabelPlate(iw, ih, itemX(i), itemY(i), kLabels[i - 1], 1, lit, ink));
+  }
+  frames[0] = menu.Picture();
+  for (int i = 1; i <= 3; i++) frames.push_back(LabelPlate(iw, ih, itemX(i), itemY(i), kLabels[i - 1], 1, off, inkOff));
+  for (int k = 12; k <= 15; k++) frames.push_back(LabelPlate(8, 8, 0, 0, "", 1, rest, ink));
+  Art strip(136, 16 * 7);
+  strip.Paint([](int, int) { return 1; }, {10, 14, 30}, 255);
+  for (int i = 0; i < 7; i++) PaintText(&strip, kCaptions[i], 4, 16 * i + 4, 1, ink);
+  frames.push_back(strip.Picture());
+  return Add(files, "sysmenu.wip", 24, frames, error) && Add(files, "sysmenu.msk", 8, {Bytes(W, H, menu.alpha)}, error) &&
+         Add(files, "sysmnip.msk", 8, {Bytes(W, H, hit)}, error);
 }
 
 }  // namespace
@@ -157,6 +286,7 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
   if (!Add(files, "face01.wip", 24, {face.Picture()}, error) ||
       !Add(files, "face01.msk", 8, {Bytes(100, 100, face.alpha)}, error))
     return 0;
+  if (!BuildYesNoArt(files, error) || !BuildPopupMenuArt(files, error)) return 0;
   return BuildCursorArt(files, 32, error);
 }
 

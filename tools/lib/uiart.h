@@ -3,7 +3,8 @@
 // "NmBase0.wip" and "NmBase0.msk"), the click-wait icon ("clkwait.wip", four 20 x 20 frames, and
 // "clkwait.msk"), a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
 // ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
-// pointing to the top-left corner). The sample game and the
+// pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
+// map "yesnoip.msk") and the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk"). The sample game and the
 // test fixtures that start a whole game use them.
 #pragma once
 #include <string>

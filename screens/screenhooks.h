@@ -1,0 +1,32 @@
+// The places where the yes/no dialog and the popup menu reach subsystems that are not in this tree yet: the
+// save files and the return to the title, the save/load screen and the configuration screen. Each answers
+// as the game does without that subsystem (nothing opens, nothing loads) until its owner fills it.
+#pragma once
+#include <cstdint>
+
+// The return to the title: the game records rebuilt and the title script started. 1 the title script runs,
+// 0 when it cannot be loaded.
+int ReturnToTitle();
+
+// The quick save "save99" loaded (LoadGame of slot 99, not automatic). 1 loaded, 0 failed (the game is as it
+// was).
+int QuickLoadGame();
+
+// 1 while the script has locked saving (SaveLock): quick save, quick load and the save and load screens are
+// refused.
+int SaveLockSet();
+
+// The save/load screen. `mode` 0 save, 1 load; `resetCursor` clears the hovered item. 1/0.
+int OpenSaveLoadScreen(int resetCursor, int mode);
+// Closes it; nothing when it is closed.
+void CloseSaveLoadScreen();
+
+// The configuration screen. 1/0.
+int OpenConfigScreen();
+// Closes it; nothing when it is closed.
+void CloseConfigScreen();
+
+// The save screen's selected slot (4 x page + item) written over its old save after the player confirmed:
+// the save written, the slot's thumbnail reloaded from the new file, the screen redrawn, a cross-fade of 300
+// ms started. Called by RunConfirmedAction.
+void WriteSelectedSaveSlot();
