@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "script/interpreter.h"
 #include "script/records.h"
+#include "script/savegame.h"
 #include "script/script.h"
 #include "script/systemsave.h"
 #include "screens/msgtext.h"
@@ -57,6 +58,7 @@ static void ResetGameState() {
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ResetWeather();
   ResetOverlayImage();
+  ResetSaveState();    // no automatic save asked for, no save lock, no thumbnail
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -97,6 +99,7 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  ResetSaveState();  // the save thumbnail
   ReleaseEffectManager();
   FreeCursorPictures();
   ReleaseMsgWindow();  // the face icon, the window's masks and text layer

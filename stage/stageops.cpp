@@ -273,3 +273,39 @@ int StageRuleLoad(const char* name, char* failed) {
 }
 
 void StageRuleFree() { FreeRuleImage(); }
+
+int StageReloadLayer(int layer, char* failed) {
+  StageLayerRecord& l = StageLayer[layer];
+  char base[sizeof l.name];
+  if (l.hasAnimation) {
+    memcpy(base, AnimationSlot[layer].name, kAnmNameSize);
+    base[kAnmNameSize - 1] = 0;
+    if (!LoadAnimationImages(layer)) {
+      char file[kStageFileNameSize];
+      FileName(file, base, ".wip");
+      NameFailed(failed, file);
+      return kStageOpFileError;
+    }
+  } else {
+    memcpy(base, l.name, sizeof base);
+    base[sizeof base - 1] = 0;
+    if (!base[0]) return kStageOpOk;
+    char file[kStageFileNameSize];
+    FileName(file, base, ".wip");
+    if (!StageLoadPicture(StageLayerPictureSlot(layer), l.overlayMask, file)) {
+      NameFailed(failed, file);
+      return kStageOpFileError;
+    }
+  }
+  if (layer == 0) return kStageOpOk;
+  // A character layer's mask, at the mask's own size (the frames' records may have been moved).
+  char maskFile[kStageFileNameSize];
+  FileName(maskFile, base, ".msk");
+  WipFrameRecord mrec;
+  uint32_t mdepth;
+  if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth)) {
+    NameFailed(failed, maskFile);
+    return kStageOpFileError;
+  }
+  return LoadLayerMask(layer, base, (int32_t)mrec.width, (int32_t)mrec.height, failed);
+}
