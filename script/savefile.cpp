@@ -355,6 +355,21 @@ void SaveFields(IO& io, I& s) {
   io.bytes(s.chapter, kSaveChapterSize);
 }
 
+// Runs a writer that takes a stream on a memory stream and hands over what it wrote. 1 when the writer
+// reported success and the stream closed.
+template <class F>
+int WriteToMemory(std::vector<uint8_t>* out, F write) {
+  char* mem = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&mem, &size);
+  if (!f) return 0;
+  int ok = write(f) ? 1 : 0;
+  if (fclose(f) != 0) ok = 0;
+  if (ok) out->assign(mem, mem + size);
+  free(mem);
+  return ok;
+}
+
 // A name field holds a terminator within its size.
 int Terminated(const char* field, size_t size) { return memchr(field, 0, size) != nullptr; }
 // A name field is terminated and holds nothing or a plain file name.
@@ -444,26 +459,20 @@ int ImageOk(const SlotSaveImage& s) {
   return 1;
 }
 
-// The thumbnail: the 32-byte header and the LZSS stream of the planes, into `out`.
+// The thumbnail: the 32-byte header and the LZSS stream of the planes, appended to `out`. Each part is
+// written by its own writer into a memory stream; the header carries the stream's packed size.
 int EncodeThumbnail(const uint8_t* picture, std::vector<uint8_t>* out) {
-  char* mem = nullptr;
-  size_t memSize = 0;
-  FILE* f = open_memstream(&mem, &memSize);
-  if (!f) return 0;
-  WipFrameRecord rec = {kSaveThumbnailWidth, kSaveThumbnailHeight, 0, 0, 0, 0};
+  std::vector<uint8_t> stream, header;
+  uint32_t packed = 0;
+  if (!WriteToMemory(&stream, [&](FILE* f) { return (packed = LzssEncode(picture, f, kSaveThumbnailBytes)) != 0; }))
+    return 0;
+  WipFrameRecord rec = {kSaveThumbnailWidth, kSaveThumbnailHeight, 0, 0, 0, packed};
   WipHeader h = {{'W', 'I', 'P', 'F'}, 1, 24, &rec};
-  int ok = WriteWipImage(&h, f);
-  uint32_t packed = ok ? LzssEncode(picture, f, kSaveThumbnailBytes) : 0;
-  ok = packed != 0;
-  if (ok) {
-    rec.packedSize = packed;
-    ok = WriteWipImage(&h, f) && fflush(f) == 0;
-  }
-  fclose(f);
-  if (ok && memSize == (size_t)kSaveThumbnailHeaderSize + packed) out->insert(out->end(), mem, mem + memSize);
-  else ok = 0;
-  free(mem);
-  return ok;
+  if (!WriteToMemory(&header, [&](FILE* f) { return WriteWipImage(&h, f); })) return 0;
+  if (header.size() != (size_t)kSaveThumbnailHeaderSize || stream.size() != packed) return 0;
+  out->insert(out->end(), header.begin(), header.end());
+  out->insert(out->end(), stream.begin(), stream.end());
+  return 1;
 }
 
 }  // namespace
