@@ -15,17 +15,23 @@
 
 namespace {
 
-// Appends fields little-endian; pointer fields are written as 0, padding as zeros.
+// Writes fields little-endian into a buffer already sized for the whole file; pointer fields are written as
+// 0, padding as zeros. `at` ends at the number of bytes written.
 struct SaveOut {
-  std::vector<uint8_t>* b;
-  void u8(uint8_t v) { b->push_back(v); }
+  uint8_t* p;
+  size_t at;
+  void u8(uint8_t v) { p[at++] = v; }
   void u16(uint16_t v) {
-    u8((uint8_t)v);
-    u8((uint8_t)(v >> 8));
+    p[at] = (uint8_t)v;
+    p[at + 1] = (uint8_t)(v >> 8);
+    at += 2;
   }
   void u32(uint32_t v) {
-    u16((uint16_t)v);
-    u16((uint16_t)(v >> 16));
+    p[at] = (uint8_t)v;
+    p[at + 1] = (uint8_t)(v >> 8);
+    p[at + 2] = (uint8_t)(v >> 16);
+    p[at + 3] = (uint8_t)(v >> 24);
+    at += 4;
   }
   void i16(int16_t v) { u16((uint16_t)v); }
   void i32(int32_t v) { u32((uint32_t)v); }
@@ -35,9 +41,15 @@ struct SaveOut {
     u32((uint32_t)u);
     u32((uint32_t)(u >> 32));
   }
-  void bytes(const void* p, size_t n) { b->insert(b->end(), (const uint8_t*)p, (const uint8_t*)p + n); }
+  void bytes(const void* src, size_t n) {
+    memcpy(p + at, src, n);
+    at += n;
+  }
   void pointer() { u32(0); }
-  void pad(size_t n) { b->insert(b->end(), n, 0); }
+  void pad(size_t n) {
+    memset(p + at, 0, n);
+    at += n;
+  }
 };
 
 // Reads fields from a span whose length the caller checked; a read past the end fails the whole parse
@@ -533,11 +545,12 @@ int BuildSlotSave(std::vector<uint8_t>* out, const uint8_t* thumbnail, uint32_t 
   memcpy(s->chapter, ChapterTitle, kSaveChapterSize);
 
   out->clear();
-  out->reserve(kSlotSaveSize + (thumbnail ? kSaveThumbnailHeaderSize + kThumbnailPackedLimit : 0));
   if (thumbnail && !EncodeThumbnail(thumbnail, out)) return 0;
-  SaveOut w{out};
+  size_t start = out->size(), size = s->hasEffects ? kSlotSaveSize : kSlotSaveSizeNoEffects;
+  out->resize(start + size);
+  SaveOut w{out->data() + start, 0};
   SaveFields(w, *s);
-  return 1;
+  return w.at == size;
 }
 
 int ParseSlotSave(const uint8_t* data, size_t size, SlotSaveImage* out) {
