@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/fonts.h"
+#include "app/interface.h"
 #include "app/pointer.h"
 #include "app/settings.h"
 #include "display/slots.h"
@@ -36,8 +37,7 @@ static const struct {
     {918, 800, 600},  {922, 800, 600},  {4, 800, 600},    {5, 800, 600},
 };
 
-// The fixed surfaces. The interface pictures and masks of "CHIP.ARC" are loaded with the screens that draw
-// them (the message window's now; the cursor, weather, choice rows, popup menu and mail screens with theirs).
+// The fixed surfaces.
 static int CreateFixedSurfaces() {
   for (const auto& f : kFixedSurfaces)
     if (!CreateSlotSurface(f.slot, f.width, f.height)) return 0;
@@ -74,6 +74,13 @@ int InitGame() {
   }
   // The weather's sheets. A game without them plays without weather.
   if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
+  // The choice rows, the page's text layer, the popup menu and the mail panel.
+  if (!LoadInterfacePictures()) {
+    FreeWeatherSheets();
+    ReleaseMsgWindow();
+    FreeCursorPictures();
+    return 0;
+  }
   ResetGameState();
   // Each start draws another sequence: the calendar second and the millisecond tick. Tests that need a fixed
   // sequence seed after this.
@@ -83,6 +90,7 @@ int InitGame() {
   LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
+    FreeInterfacePictures();
     FreeWeatherSheets();
     ReleaseMsgWindow();
     FreeCursorPictures();
@@ -101,6 +109,7 @@ void ReleaseGame() {
   FreeFontList();
   ResetSaveState();  // the save thumbnail
   ReleaseEffectManager();
+  FreeInterfacePictures();
   FreeCursorPictures();
   ReleaseMsgWindow();  // the face icon, the window's masks and text layer
   ResetStage();        // the layers' masks
