@@ -190,6 +190,9 @@ static int RebuildFromRecords(const SlotSaveImage& s, uint32_t skinBefore, uint3
   uint32_t skin = MessageState.skinNumber;
   MessageState.skinNumber = skinBefore;
   if (skin != skinBefore && !LoadMsgWindowSkin(skin)) ok = 0;
+  // The window's text starts again from the loaded message.
+  if (PlatformSurface* text = SlotSurface(2)) FillSurface(text, 0);
+  if (MsgWindowSkin.textLayer) memset(MsgWindowSkin.textLayer, 0, kMsgWindowWidth * kMsgWindowHeight);
   RedrawMessageWindow();
 
   char failed[kStageFileNameSize];
