@@ -75,7 +75,8 @@ static const size_t kSaveFileLimit = (size_t)kSlotSaveSize + kSaveThumbnailHeade
 int SaveGame(int slot, int automatic) {
   std::string name = SaveFileName(slot, automatic);
   if (name.empty()) return 0;
-  WriteSystemSave();  // the read flags are kept even when the slot file fails
+  WriteSystemSave();
+  if (!ScriptPosition.buffer) return 0;  // no game runs: a save without a script could never be loaded  // the read flags are kept even when the slot file fails
   const uint8_t* thumb = SaveThumbnail.present && SaveThumbnail.picture ? SaveThumbnail.picture : nullptr;
   std::vector<uint8_t> file;
   if (!BuildSlotSave(&file, thumb, PlatformTimeMs())) return 0;

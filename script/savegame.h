@@ -151,8 +151,8 @@ int ParseSlotSave(const uint8_t* data, size_t size, SlotSaveImage* out);
 int64_t SlotSaveDataStart(const uint8_t* data, size_t size);
 
 // SaveGame (slot 1..39 or 99 with `automatic` 0, 1..4 with 1): the system save, then the slot file, then
-// (not automatic, effects not muted) the quick-save sound. 1 written; 0 for a bad number, a thumbnail that
-// could not be encoded or a file that could not be written whole (the old file is kept).
+// (not automatic, effects not muted) the quick-save sound. 1 written; 0 for a bad number, no script loaded,
+// a thumbnail that could not be encoded or a file that could not be written whole (the old file is kept).
 int SaveGame(int slot, int automatic);
 
 // LoadGame: 1 loaded, the game going on at the saved position through a 500 ms transition of kind 43; 0,

@@ -427,6 +427,10 @@ TEST_F(SaveTest, SystemSaveIsWrittenBeforeTheSlotAndAFailedSlotKeepsTheOldFile) 
   EXPECT_EQ(SaveGame(40, 0), 0);
   EXPECT_EQ(SaveGame(5, 1), 0);
   EXPECT_EQ(LoadGame(-1, 0), 0);
+  // Without a script there is no game to save.
+  ReleaseScript();
+  EXPECT_EQ(SaveGame(12, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavePath("save12")));
 }
 
 // A child saving in a loop is killed at random instants: the file is always one whole save that loads.
