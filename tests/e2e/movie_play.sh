@@ -10,8 +10,7 @@ mkdir -p "$art"
 "$BUILD/tools/moviemake" "$GAME/movie800.mpg" --size 800x600 --seconds 3.8 --block 16 || fail "moviemake"
 convert -size 800x600 xc:'rgb(100,100,100)' "$art/bg.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null || fail "wipconv"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" >/dev/null || fail "arcpack"
+make_chip "$art/BG.wip"
 cat >"$art/START.txt" <<'SCR'
   MOVIE 1, "MOVIE800.MPG"    ; the name is found ignoring case; the script waits for the end
   BG_LOAD 0, 0, 0, 0, "bg"

@@ -6,15 +6,13 @@ source "$(dirname "$0")/lib/common.sh"
 
 make_sample
 art=$TMP/art
-mkdir -p "$art/ui"
+mkdir -p "$art"
 # The saved scene: left half (48, 96, 160), right half (192, 128, 48); the scene after the save: green.
 convert -size 800x600 xc:'rgb(192,128,48)' -fill 'rgb(48,96,160)' -draw 'rectangle 0,0 399,599' "$art/bg.png" &&
   convert -size 800x600 xc:'rgb(40,200,60)' "$art/bg2.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null &&
   "$BUILD/tools/wipconv" towip "$art/BG2.wip" "$art/bg2.png" >/dev/null || fail "wipconv"
-"$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/BG2.wip" $(find "$art/ui" -maxdepth 1 -type f) >/dev/null || fail "arcpack"
+make_chip "$art/BG.wip" "$art/BG2.wip"
 
 # SCENE saves its scene, then (unless variable 1500, a global one, says that a load brought it here) moves
 # on to the green scene.

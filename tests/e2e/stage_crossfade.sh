@@ -16,11 +16,7 @@ convert -size 800x600 xc:'rgb(192,128,48)' -fill 'rgb(48,96,160)' -draw 'rectang
 "$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null &&
   "$BUILD/tools/wipconv" towip "$art/CHA.wip" "$art/cha.png" >/dev/null &&
   "$BUILD/tools/wipconv" towip -8 "$art/CHA.msk" "$art/mask.png" >/dev/null || fail "wipconv"
-mkdir -p "$art/ui"
-"$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"  # the interface pictures every game has
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/CHA.wip" "$art/CHA.msk" "$art"/ui/* >/dev/null ||
-  fail "arcpack"
+make_chip "$art/BG.wip" "$art/CHA.wip" "$art/CHA.msk"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bg"
   TRANSITION 0, 0            ; an instant change

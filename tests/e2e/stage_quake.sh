@@ -11,8 +11,7 @@ mkdir -p "$art"
 convert -size 800x600 xc:'rgb(192,128,48)' -fill 'rgb(48,96,160)' -draw 'rectangle 0,0 399,599' "$art/bg.png" ||
   fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null || fail "wipconv"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" >/dev/null || fail "arcpack"
+make_chip "$art/BG.wip"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bg"
   TRANSITION 0, 0

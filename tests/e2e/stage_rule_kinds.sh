@@ -15,9 +15,7 @@ convert -size 800x600 xc:'rgb(200,40,40)' "$art/a.png" &&
 "$BUILD/tools/wipconv" towip "$art/BGA.wip" "$art/a.png" >/dev/null &&
   "$BUILD/tools/wipconv" towip "$art/BGB.wip" "$art/b.png" >/dev/null &&
   "$BUILD/tools/wipconv" towip -8 "$art/RULE.msk" "$art/rule.png" >/dev/null || fail "wipconv"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BGA.wip" "$art/BGB.wip" "$art/RULE.msk" >/dev/null ||
-  fail "arcpack"
+make_chip "$art/BGA.wip" "$art/BGB.wip" "$art/RULE.msk"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bga"
   TRANSITION 0, 0            ; the old scene at once

@@ -7,13 +7,11 @@ source "$(dirname "$0")/lib/common.sh"
 
 make_sample
 art=$TMP/art
-mkdir -p "$art/ui"
+mkdir -p "$art"
 # The scene: one flat colour, so that everything the window draws stands out.
 convert -size 800x600 xc:'rgb(200,180,40)' "$art/flat.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/FLAT.wip" "$art/flat.png" >/dev/null || fail "wipconv"
-"$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/FLAT.wip" "$art"/ui/* >/dev/null || fail "arcpack"
+make_chip "$art/FLAT.wip"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "flat"
   TRANSITION 0, 0

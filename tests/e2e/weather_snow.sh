@@ -10,9 +10,7 @@ mkdir -p "$art"
 "$BUILD/tools/sampleart" "$art" || fail "sampleart"
 convert -size 800x600 xc:'rgb(16,16,24)' "$art/dark.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/DARK.wip" "$art/dark.png" >/dev/null || fail "wipconv"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/DARK.wip" "$art/snow.wip" "$art/snow.msk" "$art/rain.wip" \
-  "$art/rain.msk" >/dev/null || fail "arcpack"
+make_chip "$art/DARK.wip" "$art/snow.wip" "$art/snow.msk" "$art/rain.wip" "$art/rain.msk"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "dark"
   TRANSITION 0, 0

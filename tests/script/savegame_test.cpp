@@ -439,7 +439,7 @@ TEST_F(SaveTest, KilledWhileSavingLeavesAWholeSave) {
   ASSERT_EQ(SaveGame(11, 0), 1);
   std::mt19937 rng(11);
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-  int kills = 0, loads = 0;
+  int kills = 0, loads = 0, midWrite = 0;
   while (kills < 120 && std::chrono::steady_clock::now() < until) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -454,6 +454,7 @@ TEST_F(SaveTest, KilledWhileSavingLeavesAWholeSave) {
     int status = 0;
     waitpid(child, &status, 0);
     kills++;
+    midWrite += std::filesystem::exists(SavePath("save11.tmp"));  // killed between open and rename
     std::vector<uint8_t> b = ReadBytes(SavePath("save11"));
     std::unique_ptr<SlotSaveImage> image(new SlotSaveImage());
     ASSERT_EQ(ParseSlotSave(b.data(), b.size(), image.get()), 1) << "after kill " << kills;
@@ -464,6 +465,7 @@ TEST_F(SaveTest, KilledWhileSavingLeavesAWholeSave) {
   }
   EXPECT_GE(kills, 100);
   EXPECT_GE(loads, 10);
+  EXPECT_GT(midWrite, 0);
 }
 
 TEST_F(SaveTest, SaveOpcodesAndTheQuickSaveLock) {

@@ -108,3 +108,21 @@ install_start() {
   rm -f "$GAME/RIO.ARC"
   "$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$TMP/START.scr" >/dev/null || fail "arcpack"
 }
+
+# make_chip FILE...: the game's CHIP.ARC of the given pictures and the interface pictures every game needs
+# to start (sampleart's), a given picture taking the place of the interface picture of the same name.
+make_chip() {
+  local ui=$TMP/ui-art f g name skip files=("$@")
+  if [ ! -d "$ui" ]; then
+    mkdir -p "$ui" && "$BUILD/tools/sampleart" "$ui" >/dev/null || fail "sampleart"
+  fi
+  for f in "$ui"/*; do
+    [ -f "$f" ] || continue
+    name=$(basename "$f" | tr '[:upper:]' '[:lower:]')
+    skip=
+    for g in "$@"; do [ "$(basename "$g" | tr '[:upper:]' '[:lower:]')" = "$name" ] && skip=1; done
+    [ -n "$skip" ] || files+=("$f")
+  done
+  rm -f "$GAME/CHIP.ARC"
+  "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "${files[@]}" >/dev/null || fail "arcpack CHIP.ARC"
+}
