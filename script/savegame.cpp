@@ -299,17 +299,22 @@ int LoadGame(int slot, int automatic) {
   return ok;
 }
 
-int QuickSave() {
-  if (SaveLock) return 0;
+// SaveGame with a thumbnail of the frame (slot 0) when one can be captured; the picture is freed after.
+static int SaveWithThumbnail(int slot, int automatic) {
   uint8_t* picture = nullptr;
   if (CaptureSaveThumbnail(0, &picture)) {
     SaveThumbnail.picture = picture;
     SaveThumbnail.present = 1;
   }
-  int ok = SaveGame(kSaveQuickSlot, 0);
+  int ok = SaveGame(slot, automatic);
   free(SaveThumbnail.picture);
   SaveThumbnail = SaveThumbnailRecord{};
   return ok;
+}
+
+int QuickSave() {
+  if (SaveLock) return 0;
+  return SaveWithThumbnail(kSaveQuickSlot, 0);
 }
 
 int QuickLoad() {
@@ -400,13 +405,6 @@ void AutosaveIfRequested() {
     static const int kNext[5] = {1, 2, 3, 4, 1};
     next = kNext[newest];
   }
-  uint8_t* picture = nullptr;
-  if (CaptureSaveThumbnail(0, &picture)) {
-    SaveThumbnail.picture = picture;
-    SaveThumbnail.present = 1;
-  }
-  SaveGame(next, 1);
-  free(SaveThumbnail.picture);
-  SaveThumbnail = SaveThumbnailRecord{};
+  SaveWithThumbnail(next, 1);  // its result is not looked at: the request is served either way
   AutosaveRequest = 0;
 }
