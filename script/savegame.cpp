@@ -83,6 +83,7 @@ int SaveGame(int slot, int automatic) {
   std::string folder = SaveFolder();
   PlatformMakeDir(folder.c_str());
   if (!PlatformWriteFileAtomic(folder.c_str(), name.c_str(), file.data(), file.size())) return 0;
+  if (!automatic && slot != kSaveQuickSlot) SaveScreenSlotWritten(slot);
   // The quick-save sound: "qsave.ogg" of "se.arc" in InstallDir on sound slot 4, once.
   if (!automatic && !Settings.Mute[1] && Sound && Sound->device && !Sound->error) {
     DestroySoundSlot(Sound->device, SOUND_EFFECT_SLOT + SOUND_MENU_EFFECT_CHANNEL);

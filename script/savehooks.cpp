@@ -28,3 +28,5 @@ void SetMailPanelShownFlag(int) {}
 void CloseMailScreens() {}
 
 int ChoiceSlideRunning() { return 0; }
+
+void SaveScreenSlotWritten(int) {}

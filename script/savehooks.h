@@ -40,3 +40,7 @@ void ClearBacklogRing();
 
 // 1 while the choice window slides in or out (an automatic save waits for the slide).
 int ChoiceSlideRunning();
+
+// A slot save (1..39) was written: the save screen copies the chapter title into its title cache and reads
+// the slot's summary again (SaveSlotInfo entry (slot - 1) mod 4).
+void SaveScreenSlotWritten(int slot);
