@@ -341,6 +341,17 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
 TEST_F(SaveTest, AutomaticSavesRotateAfterTheNewest) {
   PlayScene();
   EXPECT_EQ(FindNewestSave(), -1);
+  // A request waits while a message is still being revealed and while a transition runs.
+  AutosaveRequest = 1;
+  MessageState.messageWaiting = 1;
+  AutosaveIfRequested();
+  EXPECT_EQ(AutosaveRequest, 1u);
+  MessageState.fullyShown = 1;
+  StartTransition(25, 500, now);
+  AutosaveIfRequested();
+  EXPECT_EQ(AutosaveRequest, 1u);
+  Settle();
+  EXPECT_EQ(FindNewestSave(), -1);
   std::vector<int> written;
   auto serve = [&] {
     now += 10;
