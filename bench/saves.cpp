@@ -18,6 +18,7 @@
 #include "bench/benchutil.h"
 #include "bench/pixmanref.h"
 #include "display/slots.h"
+#include "display/surfutil.h"
 #include "platform/files.h"
 #include "script/interpreter.h"
 #include "script/savegame.h"
@@ -106,6 +107,21 @@ void PlainWrite() {
   close(fd);
   if (rename(tmp.c_str(), path.c_str()) != 0) abort();
 }
+// The quick save's parts: the thumbnail, the file built in memory (the thumbnail's LZSS stream included),
+// and the durable write of those bytes (temporary file, fsync, rename, folder fsync).
+uint8_t* g_thumbnail;
+std::vector<uint8_t> g_file;
+void Capture() {
+  uint8_t* p = nullptr;
+  CaptureSaveThumbnail(0, &p);
+  free(p);
+}
+void Build() {
+  if (!BuildSlotSave(&g_file, g_thumbnail, 1)) abort();
+}
+void DurableWrite() {
+  if (!PlatformWriteFileAtomic((g_folder + "/savedata").c_str(), "parts", g_file.data(), g_file.size())) abort();
+}
 void Load() {
   if (!LoadGame(kSaveQuickSlot, 0)) abort();
 }
@@ -118,6 +134,8 @@ void Run(benchmark::State& st, void (*f)()) {
 
 int main(int argc, char** argv) {
   Setup();
+  CaptureSaveThumbnail(0, &g_thumbnail);
+  Build();
   printf("save file: %zu bytes\n", g_saveBytes);
   struct Entry {
     const char* name;
@@ -126,6 +144,9 @@ int main(int argc, char** argv) {
       {"save/quick_save_full_game", Save},
       {"save/write_fsync_rename_same_bytes", PlainWrite},
       {"save/load_full_game", Load},
+      {"save/part/thumbnail_capture", Capture},
+      {"save/part/build_with_thumbnail", Build},
+      {"save/part/durable_write", DurableWrite},
   };
   for (const Entry& e : entries) benchmark::RegisterBenchmark(e.name, Run, e.f);
   RegisterPixmanOver();
