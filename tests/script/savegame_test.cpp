@@ -23,7 +23,9 @@
 #include "script/systemsave.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "sound/sound.h"
 #include "stage/zoom.h"
+#include "tests/sound/soundtest.h"
 #include "tests/stage/stagescript.h"
 
 namespace {
@@ -537,6 +539,52 @@ TEST_F(SaveTest, ReturnToTitleKeepsTheGameVariablesAndClearsTheStage) {
   // Without a title script the cleared state stays and the caller is told.
   unlink((dir / "TITLE.scr").c_str());
   EXPECT_EQ(ReturnToTitle(), 0);
+}
+
+// The sounds of saving and loading: the quick-save sound on slot 4 (not for automatic saves, not while
+// effects are muted); a load plays the saved music and the looping effects again.
+TEST_F(SaveTest, QuickSaveSoundAndTheSoundsALoadPlaysAgain) {
+  std::vector<unsigned char> tone = Ogg(OGG_SINE, 22050, 1, 2.0);
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "se.arc").c_str(), {{"qsave.ogg", tone}, {"rain.ogg", tone}}, &error)) << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "bgm.arc").c_str(), {{"theme.ogg", tone}}, &error)) << error;
+  Settings.InstallType = 2;  // every sound archive from InstallDir
+  for (auto& v : Settings.Volume) v = 1000;
+  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
+  Sound = CreateSoundManager(0);
+  ASSERT_NE(Sound, nullptr);
+  SoundDevice* device = Sound->device;
+  const int menu = SOUND_EFFECT_SLOT + SOUND_MENU_EFFECT_CHANNEL;
+
+  PlayScene();
+  ScriptSoundEffects[1] = ScriptSoundEffect{1, 1, 0, "rain.ogg"};
+  ScriptBgmState.playing = 1;
+  snprintf(ScriptBgmState.name, sizeof ScriptBgmState.name, "theme.ogg");
+  ASSERT_EQ(SaveGame(13, 0), 1);
+  EXPECT_NE(device->slots[menu], nullptr);
+  DestroySoundSlot(device, menu);
+  ASSERT_EQ(SaveGame(2, 1), 1);  // automatic: silent
+  EXPECT_EQ(device->slots[menu], nullptr);
+  Settings.Mute[1] = 1;
+  ASSERT_EQ(SaveGame(13, 0), 1);
+  EXPECT_EQ(device->slots[menu], nullptr);
+  Settings.Mute[1] = 0;
+
+  ClearGame();
+  memset(ScriptSoundEffects, 0, sizeof ScriptSoundEffects);
+  memset(&ScriptBgmState, 0, sizeof ScriptBgmState);
+  ASSERT_EQ(LoadGame(13, 0), 1);
+  EXPECT_NE(device->slots[SOUND_EFFECT_SLOT + 1], nullptr);  // the looping effect again
+  EXPECT_NE(device->slots[SOUND_MUSIC_SLOT + Sound->currentMusicIndex], nullptr);
+  EXPECT_STREQ(ScriptBgmState.name, "theme.ogg");
+
+  // With music muted a load leaves the music off.
+  Settings.Mute[2] = 1;
+  ASSERT_EQ(LoadGame(13, 0), 1);
+  EXPECT_EQ(device->slots[SOUND_MUSIC_SLOT + Sound->currentMusicIndex], nullptr);
+  DeleteSoundManager(Sound);
+  Sound = nullptr;
+  PlatformAudioClose();
 }
 
 }  // namespace
