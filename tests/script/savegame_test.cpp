@@ -384,6 +384,19 @@ TEST_F(SaveTest, AutomaticSavesRotateAfterTheNewest) {
   ASSERT_EQ(ReadAutosaveHeader(2, &offset, name), 1);
   EXPECT_STREQ(name, "START");
   EXPECT_EQ(offset, start + 5);
+  // A stored name of all 13 bytes reads back terminated; a header that cannot be read is a moved position.
+  {
+    std::vector<uint8_t> b = ReadBytes(SavePath("asave4"));
+    int64_t at = SlotSaveDataStart(b.data(), b.size());
+    ASSERT_GT(at, 0);
+    memset(&b[(size_t)at + kSaveOffScriptName], 'A', 13);
+    WriteBytes(SavePath("asave4"), b);
+    struct timespec same[2] = {{1700000000, 0}, {1700000000, 0}};
+    utimensat(AT_FDCWD, SavePath("asave4").c_str(), same, 0);
+    ASSERT_EQ(ReadAutosaveHeader(4, &offset, name), 1);
+    EXPECT_STREQ(name, "AAAAAAAAAAAA");
+    EXPECT_EQ(ReadAutosaveHeader(9, &offset, name), 0);
+  }
 
   // A later file time wins over a larger stamp.
   struct timespec later[2] = {{1700000100, 0}, {1700000100, 0}};
