@@ -60,7 +60,8 @@ shown() {
   local plate text empty above
   plate=$(count "$1" 20 466 150 24) || return 1   # inside the plate at (2, 2) of the window
   text=$(count "$1" 156 512 210 22) || return 1    # the first text line
-  above=$(count "$1" 0 100 800 300) || return 1    # the scene above the window
+  above=$(count "$1" 0 100 800 180) || return 1    # the scene above the window (and the drawn cursor,
+                                                   # which starts at the frame's centre)
   [ "$plate" -gt 1500 ] && [ "$text" -gt 2500 ] && [ "$above" -eq 0 ] || { echo "$plate $text $above"; return 1; }
 }
 # lines WINDOW: the text line holds ink (glyph pixels) that its empty neighbour line does not.
