@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "script/interpreter.h"
 #include "script/records.h"
+#include "script/savegame.h"
 #include "sound/movie.h"
 #include "sound/sound.h"
 
@@ -44,7 +45,6 @@ static void TakeFrameInputSnapshot() {
   TakeInputSnapshot(KeyMapTable, &KeyboardInput, &MouseInput, &PadInput, MouseInClient);
 }
 static void UpdateFramePointer(uint32_t now) { UpdatePointer(&KeyboardInput, &MouseInput, &PadInput, now); }
-static void AutosaveIfRequested() {}
 static void StopSkipMode() { MessageState.skip = 0; }
 
 FrameServiceTable DefaultFrameServices() {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/fonts.h"
+#include "app/interface.h"
 #include "app/pointer.h"
 #include "app/settings.h"
 #include "display/slots.h"
@@ -14,6 +15,7 @@
 #include "platform/random.h"
 #include "script/interpreter.h"
 #include "script/records.h"
+#include "script/savegame.h"
 #include "script/script.h"
 #include "script/systemsave.h"
 #include "screens/msgtext.h"
@@ -39,8 +41,7 @@ static const struct {
 };
 
 // The fixed surfaces. The interface pictures and masks of "CHIP.ARC" are loaded with the screens that draw
-// them (the message window's and the popup menu's now; the cursor, weather, choice rows and mail screens with
-// theirs).
+// them, or by LoadInterfacePictures (app/interface.h).
 static int CreateFixedSurfaces() {
   for (const auto& f : kFixedSurfaces)
     if (!CreateSlotSurface(f.slot, f.width, f.height)) return 0;
@@ -63,6 +64,7 @@ static void ResetGameState() {
   ResetOverlayImage();
   FreeYesNoDialog();
   memset(&YesNoDialog, 0, sizeof YesNoDialog);
+  ResetSaveState();    // no automatic save asked for, no save lock, no thumbnail
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -84,6 +86,13 @@ int InitGame() {
   }
   // The weather's sheets. A game without them plays without weather.
   if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
+  // The choice rows, the page's text layer, the popup menu and the mail panel.
+  if (!LoadInterfacePictures()) {
+    FreeWeatherSheets();
+    ReleaseMsgWindow();
+    FreeCursorPictures();
+    return 0;
+  }
   ResetGameState();
   // Each start draws another sequence: the calendar second and the millisecond tick. Tests that need a fixed
   // sequence seed after this.
@@ -93,6 +102,7 @@ int InitGame() {
   LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
+    FreeInterfacePictures();
     FreeWeatherSheets();
     FreePopupMenuPictures();
     ReleaseMsgWindow();
@@ -110,7 +120,9 @@ void ReleaseGame() {
   s_gameReady = 0;
   WriteSystemSave();
   FreeFontList();
+  ResetSaveState();  // the save thumbnail
   ReleaseEffectManager();
+  FreeInterfacePictures();
   FreeCursorPictures();
   FreeYesNoDialog();
   FreePopupMenuPictures();

@@ -98,5 +98,10 @@ int PlatformWriteFileAtomic(const char* folder, const char* name, const void* da
     unlink(tmp.c_str());
     return 0;
   }
-  return 1;
+  // The rename itself is made durable with the folder: until then a power loss may bring back the old file.
+  int dir = open(folder && folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY);
+  if (dir < 0) return 0;
+  int synced = fsync(dir) == 0;
+  close(dir);
+  return synced;
 }

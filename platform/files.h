@@ -28,6 +28,9 @@ int64_t PlatformFileSize(FILE* f);
 // Creates a folder when it does not exist; 1 when it exists afterwards.
 int PlatformMakeDir(const char* path);
 
-// Writes `size` bytes to `folder`/`name` through a temporary file in the same folder that is flushed, synced
-// and renamed over the old file, so a crash leaves either the old or the new file whole. 1 on success.
+// Writes `size` bytes to `folder`/`name` through a temporary file in the same folder ("<name>.tmp") that is
+// written whole, synced and renamed over the old file, and then the folder is synced so that the rename
+// itself survives a power loss: a crash leaves either the old or the new file whole. 1 on success; 0 when a
+// step failed (a full disk or a read-only folder keeps the old file and leaves no temporary file; a folder
+// that cannot be synced after the rename reports 0 with the new file in place).
 int PlatformWriteFileAtomic(const char* folder, const char* name, const void* data, size_t size);

@@ -28,9 +28,12 @@ rm -f "$game/RIO.ARC"
 "$build/tools/oggmake" "$work/bgm01.ogg" chord --seconds 12 --amp 0.5
 "$build/tools/oggmake" "$work/v001.ogg" sine --seconds 1.5 --freq 330 --amp 0.5
 "$build/tools/oggmake" "$work/se01.ogg" sine --seconds 0.4 --freq 1320 --amp 0.4
-for pair in bgm:bgm01 voice:v001 se:se01; do
+"$build/tools/oggmake" "$work/qsave.ogg" sine --seconds 0.15 --freq 1760 --amp 0.3  # the quick-save sound
+for pair in bgm:bgm01 voice:v001 se:se01+qsave; do
+  files=()
+  for f in $(echo "${pair#*:}" | tr + ' '); do files+=("$work/$f.ogg"); done
   rm -f "$game/${pair%%:*}.arc"
-  "$build/tools/arcpack" create "$game/${pair%%:*}.arc" "$work/${pair#*:}.ogg" >/dev/null
+  "$build/tools/arcpack" create "$game/${pair%%:*}.arc" "${files[@]}" >/dev/null
 done
 # The popup menu's opening sound, beside the effect in se.arc.
 "$build/tools/oggmake" "$work/popup.ogg" sine --seconds 0.12 --freq 880 --amp 0.3

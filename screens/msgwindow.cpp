@@ -13,6 +13,7 @@
 #include "display/stretch.h"
 #include "platform/surface.h"
 #include "script/records.h"
+#include "script/savegame.h"
 #include "screens/backlog.h"
 #include "screens/msgtext.h"
 #include "screens/popupmenu.h"
@@ -40,10 +41,10 @@ enum {
 };
 
 // The places where screens that are not built yet join the window: the full-screen text mode (its button
-// bar, the click-wait icon's place and the switching flag).
+// bar, the click-wait icon's place and the switching flag) and the right-click menu.
 static int FullScreenTextMode() { return 0; }
 static int PopupMenuOpen() { return PopupMenu.open != 0; }
-static int SaveLockOn() { return SaveLockSet(); }
+static int SaveLockOn() { return SaveLock != 0; }
 
 static int Skipping() { return MessageState.skip || MessageState.readSkip; }
 

@@ -1,9 +1,10 @@
-// Placeholders of screenhooks.h: each does what the game does while its subsystem is missing.
+// The save files as the screens reach them, and placeholders for the screens not built yet.
 #include "screens/screenhooks.h"
 
-int ReturnToTitle() { return 1; }  // nothing to rebuild yet: the game goes on where it is
-int QuickLoadGame() { return 0; }  // no save files yet
-int SaveLockSet() { return 0; }
+#include "script/savegame.h"
+
+int QuickLoadGame() { return QuickLoad(); }
+int SaveLockSet() { return SaveLock != 0; }
 int OpenSaveLoadScreen(int resetCursor, int mode) {
   (void)resetCursor, (void)mode;
   return 0;

@@ -1,12 +1,8 @@
-// The places where the yes/no dialog and the popup menu reach subsystems that are not in this tree yet: the
-// save files and the return to the title, the save/load screen and the configuration screen. Each answers
-// as the game does without that subsystem (nothing opens, nothing loads) until its owner fills it.
+// The places where the yes/no dialog and the popup menu reach the save files and the screens that are not
+// built yet: the save/load screen and the configuration screen. Each screen's entry answers as the game does
+// without it (nothing opens) until its owner fills it.
 #pragma once
 #include <cstdint>
-
-// The return to the title: the game records rebuilt and the title script started. 1 the title script runs,
-// 0 when it cannot be loaded.
-int ReturnToTitle();
 
 // The quick save "save99" loaded (LoadGame of slot 99, not automatic). 1 loaded, 0 failed (the game is as it
 // was).

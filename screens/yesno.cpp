@@ -18,6 +18,7 @@
 #include "display/stretch.h"
 #include "platform/msgbox.h"
 #include "screens/screenhooks.h"
+#include "script/savegame.h"
 
 YesNoDialogRecord YesNoDialog;
 

@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
 #include "script/records.h"
+#include "script/savegame.h"
 #include "script/script.h"
 #include "script/variables.h"
 #include "screens/backlog.h"
@@ -968,6 +969,29 @@ static int OpColourOverlayOff(const ScriptInstruction&, const ScriptRunContext&)
   return STEP_GO_ON;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Saves. The quick load goes on at the loaded position (or, when refused, behind the instruction).
+
+static int OpSaveLock(const ScriptInstruction& ins, const ScriptRunContext&) {
+  SaveLock = (uint32_t)ins.arg[0];
+  return STEP_GO_ON;
+}
+
+static int OpAutosave(const ScriptInstruction&, const ScriptRunContext&) {
+  AutosaveRequest = 1;
+  return STEP_GO_ON;
+}
+
+static int OpQuickLoad(const ScriptInstruction&, const ScriptRunContext&) {
+  LoadGame(kSaveQuickSlot, 0);
+  return STEP_YIELD;
+}
+
+static int OpQuickSave(const ScriptInstruction&, const ScriptRunContext&) {
+  QuickSave();
+  return STEP_GO_ON;
+}
+
 // An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
 // and it yields as the table says.
 static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -1051,7 +1075,7 @@ static const struct {
     {0x82, OpAutoOnce},  // AUTO_ONCE: SkipState
     {0x83, nullptr},  // LOAD_SCREEN (mouseInUse)
     {0x84, nullptr},  // SAVE_SCREEN (mouseInUse)
-    {0x85, nullptr},  // SAVE_LOCK
+    {0x85, OpSaveLock},
     {0x86, OpSkipToVar},
     {0x87, OpSkipTest},
     {0x88, OpNop},
@@ -1060,7 +1084,7 @@ static const struct {
     {0x8b, nullptr},  // CONFIG_SCREEN
     {0x8c, OpScenario},
     {0x8d, nullptr},  // MAIL_SHOW
-    {0x8e, nullptr},  // AUTOSAVE: AutosaveRequest
+    {0x8e, OpAutosave},
     {0xb1, OpZoomCentre},  // ZOOM_CENTRE
     {0xb2, OpEffectLoad},  // EFFECT_LOAD: EffectManager
     {0xb3, OpEffectFree},  // EFFECT_FREE
@@ -1069,8 +1093,8 @@ static const struct {
     {0xb6, OpAppend},  // APPEND: MessageState, backlog, read-text flags
     {0xe0, OpChapterTitle},  // CHAPTER_TITLE: ChapterTitle
     {0xe1, nullptr},  // OPEN_WEB_PAGE
-    {0xe2, nullptr},  // QUICK_LOAD
-    {0xe3, nullptr},  // QUICK_SAVE
+    {0xe2, OpQuickLoad},
+    {0xe3, OpQuickSave},
     {0xe4, nullptr},  // NOVEL_MODE: FullScreenTextState
     {0xe5, OpPageClear},  // PAGE_CLEAR
     {0xff, OpEnd},

@@ -47,6 +47,10 @@ void EncodeScriptBytes(uint8_t* bytes, uint32_t size);
 // or no memory.
 int LoadScript(const char* archive, const char* name);
 
+// As LoadScript, with pc = `offset` (a game load): an offset at or past the script's end is refused like a
+// missing script, with the running script untouched.
+int LoadScriptAt(const char* archive, const char* name, uint32_t offset);
+
 // Pushes the current position (pc must already be behind the CALL) and loads `name` from "RIO.ARC".
 // 0 when the stack is full or the load fails; the stack is then unchanged.
 int CallScript(const char* name);

@@ -53,7 +53,9 @@ static uint8_t* ReadScriptStream(FILE* f, int64_t size) {
   return block;
 }
 
-int LoadScript(const char* archive, const char* wanted) {
+int LoadScript(const char* archive, const char* wanted) { return LoadScriptAt(archive, wanted, 0); }
+
+int LoadScriptAt(const char* archive, const char* wanted, uint32_t offset) {
   // The name may point into the running script, which is freed below: keep a copy.
   if (!wanted || strlen(wanted) > SCRIPT_NAME_LIMIT || !PlatformIsPlainName(wanted)) return 0;
   char name[SCRIPT_NAME_FIELD] = {};
@@ -72,6 +74,11 @@ int LoadScript(const char* archive, const char* wanted) {
     if (!f) return 0;
     size = entrySize;
   }
+  // A position must stand on a byte of the script (offset 0 of an empty script is its end, as for a load).
+  if (offset > 0 && (int64_t)offset >= size) {
+    fclose(f);
+    return 0;
+  }
   uint8_t* block = ReadScriptStream(f, size);
   if (!block) return 0;
   DecodeScriptBytes(block, (uint32_t)size);
@@ -80,7 +87,7 @@ int LoadScript(const char* archive, const char* wanted) {
   free(ScriptPosition.buffer);
   ScriptPosition.buffer = block;
   ScriptPosition.size = (uint32_t)size;
-  ScriptPosition.pc = 0;
+  ScriptPosition.pc = offset;
   s_loadGeneration++;
   memcpy(ScriptPosition.name, name, sizeof name);
 

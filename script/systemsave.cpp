@@ -1,5 +1,7 @@
 #include "script/systemsave.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,10 +12,23 @@
 
 // Whether WriteSystemSave may replace the file: set by ReadSystemSave when the file was read or does not exist.
 static int s_writable;
+// The bytes last written and synced, and the file they went to as it stood then (inode, size, time): a
+// save00 that still stands so and would get the same bytes is not written again.
+static std::vector<unsigned char> s_written;
+static struct stat s_writtenFile;
+
+// 1 when `st` is the file the last write left (not replaced, touched or cut since).
+static int SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 static std::string SaveFolder() { return PlatformJoinPath(Settings.InstallDir, "savedata"); }
 
-void ResetSystemSaveState() { s_writable = 0; }
+void ResetSystemSaveState() {
+  s_writable = 0;
+  s_written.clear();
+}
 
 int ReadSystemSave() {
   std::string folder = SaveFolder();
@@ -54,6 +69,12 @@ int WriteSystemSave() {
   }
   memcpy(data.data() + 2 * SYSTEM_SAVE_VARIABLE_COUNT, ReadTextBitmap, sizeof ReadTextBitmap);
   std::string folder = SaveFolder();
+  std::string path = PlatformJoinPath(folder.c_str(), "save00");
+  struct stat st;
+  if (data == s_written && stat(path.c_str(), &st) == 0 && SameFile(st, s_writtenFile)) return 1;
+  s_written.clear();
   PlatformMakeDir(folder.c_str());
-  return PlatformWriteFileAtomic(folder.c_str(), "save00", data.data(), data.size());
+  if (!PlatformWriteFileAtomic(folder.c_str(), "save00", data.data(), data.size())) return 0;
+  if (stat(path.c_str(), &s_writtenFile) == 0) s_written.swap(data);
+  return 1;
 }

@@ -75,6 +75,21 @@ static int LoadLayerMask(int layer, const char* name, int32_t w, int32_t h, char
   return kStageOpOk;
 }
 
+// The mask "<base>.msk" of sprite layer 1..3 at the mask's own size, which goes to *w, *h. A StageOpResult.
+static int LoadLayerMaskOwnSize(int layer, const char* base, int32_t* w, int32_t* h, char* failed) {
+  char maskFile[kStageFileNameSize];
+  FileName(maskFile, base, ".msk");
+  WipFrameRecord mrec;
+  uint32_t mdepth;
+  if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth)) {
+    NameFailed(failed, maskFile);
+    return kStageOpFileError;
+  }
+  *w = (int32_t)mrec.width;
+  *h = (int32_t)mrec.height;
+  return LoadLayerMask(layer, base, *w, *h, failed);
+}
+
 int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
   StageLayerRecord& bg = StageLayer[0];
   int animationFreed = 0;
@@ -242,16 +257,8 @@ int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* faile
     char base[kAnmNameSize];
     memcpy(base, AnimationSlot[layer].name, sizeof base);
     base[kAnmNameSize - 1] = 0;
-    char maskFile[kStageFileNameSize];
-    FileName(maskFile, base, ".msk");
-    WipFrameRecord mrec;
-    uint32_t mdepth;
-    if (!ReadWipFrameInfo(kPictureArchive, maskFile, 1, &mrec, &mdepth)) {
-      NameFailed(failed, maskFile);
-      return kStageOpFileError;
-    }
-    int32_t w = (int32_t)mrec.width, h = (int32_t)mrec.height;
-    int fail = LoadLayerMask(layer, base, w, h, failed);
+    int32_t w, h;
+    int fail = LoadLayerMaskOwnSize(layer, base, &w, &h, failed);
     if (fail != kStageOpOk) return fail;
     l.dst = RectLTRB{x, y, x + w, y + h};
     l.src = RectLTRB{0, 0, w, h};
@@ -273,3 +280,32 @@ int StageRuleLoad(const char* name, char* failed) {
 }
 
 void StageRuleFree() { FreeRuleImage(); }
+
+int StageReloadLayer(int layer, char* failed) {
+  StageLayerRecord& l = StageLayer[layer];
+  char base[sizeof l.name];
+  if (l.hasAnimation) {
+    memcpy(base, AnimationSlot[layer].name, kAnmNameSize);
+    base[kAnmNameSize - 1] = 0;
+    if (!LoadAnimationImages(layer)) {
+      char file[kStageFileNameSize];
+      FileName(file, base, ".wip");
+      NameFailed(failed, file);
+      return kStageOpFileError;
+    }
+  } else {
+    memcpy(base, l.name, sizeof base);
+    base[sizeof base - 1] = 0;
+    if (!base[0]) return kStageOpOk;
+    char file[kStageFileNameSize];
+    FileName(file, base, ".wip");
+    if (!StageLoadPicture(StageLayerPictureSlot(layer), l.overlayMask, file)) {
+      NameFailed(failed, file);
+      return kStageOpFileError;
+    }
+  }
+  if (layer == 0) return kStageOpOk;
+  // A character layer's mask, at the mask's own size (the frames' records may have been moved).
+  int32_t w, h;
+  return LoadLayerMaskOwnSize(layer, base, &w, &h, failed);
+}

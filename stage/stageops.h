@@ -37,3 +37,8 @@ int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* faile
 int StageRuleLoad(const char* name, char* failed);
 // RULE_FREE.
 void StageRuleFree();
+
+// A game load: layer 0..3's picture (or its animation's frames, from the restored slot record) and, for a
+// character layer, its mask and composition surface, by the names the restored records keep. A StageOpResult;
+// the failed file is named in `failed`.
+int StageReloadLayer(int layer, char* failed);

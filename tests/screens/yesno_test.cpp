@@ -217,6 +217,7 @@ TEST_F(YesNo, ConfirmedActions) {
   EXPECT_FALSE(CloseMessagePending());
 
   // The quit question cannot be shown; the player then answers yes to the title question.
+  WriteLoose("title", "start:\nWAIT\nGOTO start");  // the title script the return loads
   ReplaceChipEntry("yesno3.wip", {});
   EXPECT_EQ(AskYesNo(kAskQuit, 0, 0), 0);
   ASSERT_EQ(AskYesNo(kAskTitle, 0, 0), 1);

@@ -287,7 +287,46 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
       !Add(files, "face01.msk", 8, {Bytes(100, 100, face.alpha)}, error))
     return 0;
   if (!BuildYesNoArt(files, error) || !BuildPopupMenuArt(files, error)) return 0;
-  return BuildCursorArt(files, 32, error);
+  return BuildScreenArt(files, error) && BuildCursorArt(files, 32, error);
+}
+
+int BuildScreenArt(std::vector<ArcInputFile>* files, std::string* error) {
+  // The choice rows, 384 x 41: a slate plate at rest and a warm one hovered.
+  auto row = [&](const char* wip, const char* msk, Rgb plate) {
+    Art a(384, 41);
+    a.Paint([](int x, int y) { return InRoundRect(x, y, 0, 0, 384, 41, 12); }, plate, 220);
+    return Add(files, wip, 24, {a.Picture()}, error) && Add(files, msk, 8, {Bytes(384, 41, a.alpha)}, error);
+  };
+  if (!row("SelWnd0.wip", "SelWnd0.msk", {40, 60, 110}) || !row("SelWnd1.wip", "SelWnd1.msk", {170, 110, 50}))
+    return 0;
+  // A frame set: frame 1 the panel (w x h) with its mask and hit map (item i in its row or column), the
+  // others small plates placed on the items.
+  auto frameSet = [&](const char* wip, const char* msk, const char* ip, int w, int h, int frames, int items,
+                      bool columns) {
+    Art panel(w, h);
+    panel.Paint([&](int x, int y) { return InRoundRect(x, y, 0, 0, w, h, 8); }, {30, 40, 70}, 230);
+    std::vector<unsigned char> hit((size_t)w * h, 0);
+    int pitch = columns ? (w - 10) / items : (h - 10) / items;
+    auto item = [&](int x, int y) {
+      int k = columns ? (x - 5) / pitch : (y - 5) / pitch;
+      return x >= 5 && y >= 5 && x < w - 5 && y < h - 5 && k < items ? k + 1 : 0;
+    };
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) hit[(size_t)y * w + x] = (unsigned char)item(x, y);
+    panel.Paint([&](int x, int y) { return item(x, y) != 0 && (columns ? (x - 5) % pitch : (y - 5) % pitch) == 0; },
+                {120, 140, 190}, 230);
+    std::vector<WipFrameData> all = {panel.Picture()};
+    for (int f = 2; f <= frames; f++) {
+      int k = (f - 2) % items;
+      Art lit(columns ? pitch - 2 : w - 12, columns ? h - 12 : pitch - 2);
+      lit.Paint([](int, int) { return 1; }, {200, 180, 90}, 255);
+      all.push_back(lit.Picture(columns ? 6 + pitch * k : 6, columns ? 6 : 6 + pitch * k));
+    }
+    return Add(files, wip, 24, all, error) && Add(files, msk, 8, {Bytes(w, h, panel.alpha)}, error) &&
+           Add(files, ip, 8, {Bytes(w, h, hit)}, error);
+  };
+  // The mail panel at (608, 386): five buttons in columns, 13 frames.
+  return frameSet("mailbase.wip", "mailbase.msk", "mailip.msk", 180, 60, 13, 5, true);
 }
 
 int BuildCursorArt(std::vector<ArcInputFile>* files, int maskWidth, std::string* error) {

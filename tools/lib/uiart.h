@@ -4,7 +4,8 @@
 // "clkwait.msk"), a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
 // ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
 // pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
-// map "yesnoip.msk") and the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk"). The sample game and the
+// map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk") and the other screens'
+// pictures (BuildScreenArt). The sample game and the
 // test fixtures that start a whole game use them.
 #pragma once
 #include <string>
@@ -21,6 +22,11 @@ const InterfaceArtLayout& InterfaceArt();
 
 // Appends the interface pictures as archive entries. 0 with `error` when a picture cannot be built.
 int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error);
+
+// Appends the choice rows ("SelWnd0.wip"/".msk", "SelWnd1.wip"/".msk", 384 x 41), the popup menu
+// ("sysmenu.wip", 16 frames, 160 x 150 panel; "sysmenu.msk"; hit map "sysmnip.msk") and the mail panel
+// ("mailbase.wip", 13 frames, 180 x 60 panel; "mailbase.msk"; hit map "mailip.msk").
+int BuildScreenArt(std::vector<ArcInputFile>* files, std::string* error);
 
 // Appends only the cursor's sheet and a mask `maskWidth` pixels wide (32 covers the sheet; tests ask for
 // narrower ones).

@@ -1,0 +1,603 @@
+// Slot, quick and automatic saves against a game folder made here: the file's layout at its offsets, a
+// save loaded into a cleared game (records and scene pixels), refused files that leave the game as it was,
+// the automatic saves' rotation, the system save written first, failed and interrupted writes, the save
+// opcodes and the return to the title.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "app/framedraw.h"
+#include "display/display.h"
+#include "display/lzss.h"
+#include "screens/msgwindow.h"
+#include "script/savegame.h"
+#include "script/systemsave.h"
+#include "stage/stage.h"
+#include "stage/transition.h"
+#include "sound/sound.h"
+#include "stage/zoom.h"
+#include "tests/sound/soundtest.h"
+#include "tests/stage/stagescript.h"
+
+namespace {
+
+const char kScene[] =
+    "BG_LOAD 0, 0, 0, 0, \"bg1\"\n"
+    "SPRITE_LOAD 1, 100, 50, 0, 0, \"cha\"\n"
+    "PICTURE_LOAD 300, 200, 0, 0, \"panel\"\n"
+    "VAR 1, 5, 0, 1234\n"
+    "VAR 1, 1500, 0, 77\n"
+    "TRANSITION 0, 0\n";
+
+struct SaveTest : StageScriptTest {
+  std::vector<ArcInputFile> Pictures() override {
+    return {
+        {"BG1.WIP", SolidWip(800, 600, 255, 0, 0)},   {"BG2.WIP", SolidWip(800, 600, 0, 255, 0)},
+        {"CHA.WIP", SolidWip(40, 60, 0, 0, 255)},     {"CHA.MSK", MaskWip(40, 60, 255)},
+        {"PANEL.WIP", SolidWip(50, 40, 255, 255, 255)},
+    };
+  }
+  void SetUp() override {
+    StageScriptTest::SetUp();
+    ResetSaveState();
+    ResetSystemSaveState();
+    ReadSystemSave();  // no save00: a first run, so the system save may be written
+    CreateEffectManager();
+  }
+  void TearDown() override {
+    ResetSaveState();
+    ReleaseEffectManager();
+    ResetSystemSaveState();
+    StageScriptTest::TearDown();
+  }
+  std::string SavePath(const char* name) { return dir / (std::string("savedata/") + name); }
+
+  // START: the scene above, then a marker, then the given tail (waiting at its end).
+  void WriteStart(const std::string& tail = "") {
+    WriteLoose("START", std::string(kScene) + "VAR 1, 1, 0, 1\n" + tail + "\nstop:\nWAIT\nGOTO stop\n");
+  }
+  // Runs the loaded script with the frame update between passes until variable 1 is 1 and no transition
+  // runs (or `frames` passes).
+  void RunUntilMarker(int frames = 60) {
+    for (int i = 0; i < frames && (ScriptVariables[1] == 0 || TransitionRunning()); i++) Frame();
+  }
+  uint32_t now = 1000;
+  void Frame() {
+    now += 20;
+    g_stageClock = now;
+    RunScript(0, now);
+    UpdateFrame(20, 0, now);
+  }
+  // Lets a running transition finish.
+  void Settle() {
+    for (int i = 0; i < 60 && TransitionRunning(); i++) {
+      now += 20;
+      g_stageClock = now;
+      UpdateFrame(20, 0, now);
+    }
+  }
+  void PlayScene(const std::string& tail = "") {
+    WriteStart(tail);
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    RunUntilMarker();
+    ASSERT_EQ(ScriptVariables[1], 1);
+    Settle();
+  }
+  // Another game: the script OTHER runs `source` up to its marker (START stays as the saves know it).
+  void PlayOther(const std::string& source) {
+    WriteLoose("OTHER", source + "\nVAR 1, 1, 0, 1\nstop:\nWAIT\nGOTO stop\n");
+    ASSERT_EQ(LoadScript("RIO.ARC", "OTHER"), 1);
+    ScriptVariables[1] = 0;
+    RunUntilMarker();
+    Settle();
+  }
+  // Every saved record of the running game, as the file stores it (a fixed stamp).
+  std::vector<uint8_t> Records() {
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(BuildSlotSave(&b, nullptr, 7));
+    return b;
+  }
+  std::vector<uint8_t> ShownPixels() {
+    PlatformSurface* s = SlotSurface((SlotId)TransitionState.shown);
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < s->height; y++)
+      out.insert(out.end(), s->pixels + (size_t)y * s->pitch, s->pixels + (size_t)y * s->pitch + s->width * 4);
+    return out;
+  }
+  // What a cleared game holds: no script, no records, a black scene.
+  void ClearGame() {
+    ReleaseScript();
+    ClearScriptState();
+    ResetStage();
+    ResetWeather();
+    ResetOverlayImage();
+    ComposeScene();
+    SwapScenes();
+  }
+  static uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+  }
+};
+
+TEST_F(SaveTest, BlockOffsetsAreTheFileLayout) {
+  // The offsets of the layout, counted from the end of the thumbnail.
+  EXPECT_EQ(kSaveOffCallStack, 21u);
+  EXPECT_EQ(kSaveOffMessage, 217u);
+  EXPECT_EQ(kSaveOffChoices, 3365u);
+  EXPECT_EQ(kSaveOffBgm, 8613u);
+  EXPECT_EQ(kSaveOffLayers, 8877u);
+  EXPECT_EQ(kSaveOffPicture, 352109u);
+  EXPECT_EQ(kSaveOffSoundEffects, 352257u);
+  EXPECT_EQ(kSaveOffRule, 352341u);
+  EXPECT_EQ(kSaveOffWeather, 352365u);
+  EXPECT_EQ(kSaveOffLiveSprites, 359621u);
+  EXPECT_EQ(kSaveOffBacklog, 359637u);
+  EXPECT_EQ(kSaveOffRegionMap, 468193u);
+  EXPECT_EQ(kSaveOffOverlay, 469553u);
+  EXPECT_EQ(kSaveOffFace, 469621u);
+  EXPECT_EQ(kSaveOffQuake, 469649u);
+  EXPECT_EQ(kSaveOffZoomAnchor, 469669u);
+  EXPECT_EQ(kSaveOffColourOverlay, 469673u);
+  EXPECT_EQ(kSaveOffZoomPoints, 469701u);
+  EXPECT_EQ(kSaveOffFullScreenText, 469725u);
+  EXPECT_EQ(kSaveOffEffects, 469741u);
+  EXPECT_EQ(kSaveOffSaveLock, 470176u);
+  EXPECT_EQ(kSaveOffVariables, 470180u);
+  EXPECT_EQ(kSaveOffChapter, 472180u);
+
+  PlayScene();
+  ScriptBgmState.playing = 1;
+  snprintf(ScriptBgmState.name, sizeof ScriptBgmState.name, "theme.ogg");
+  memcpy(ChapterTitle, "abcdefghijklmnopqrstuvwxyz", 26);  // 26 bytes: no terminator in the file
+  StageZoom.bgCentreX = 412;
+  QuakeState.step = 9;
+  ASSERT_EQ(SaveGame(1, 0), 1);
+  std::vector<uint8_t> b = ReadBytes(SavePath("save01"));
+  ASSERT_EQ(b.size(), 472206u);
+  EXPECT_EQ(memcmp(&b[kSaveOffScriptName], "START\0", 6), 0);
+  EXPECT_EQ(U32(b, kSaveOffScriptOffset), ScriptPosition.pc);
+  EXPECT_EQ(b[kSaveOffVariables + 10], 1234 & 0xFF);  // variable 5, little-endian
+  EXPECT_EQ(b[kSaveOffVariables + 11], 1234 >> 8);
+  EXPECT_EQ(memcmp(&b[kSaveOffBgm + 4], "theme.ogg\0", 10), 0);
+  EXPECT_EQ(U32(b, kSaveOffBgm), 1u);
+  // Layer 2 (sprite 1): its name at 56, its destination at 32, its mask pointers (48, 52) written as 0.
+  size_t layer2 = kSaveOffLayers + 2 * kSaveLayerBlockSize;
+  EXPECT_EQ(memcmp(&b[layer2 + 56], "cha\0", 4), 0);
+  EXPECT_EQ(U32(b, layer2 + 32), 100u);
+  EXPECT_NE(StageLayerMasks[2].bytes, nullptr);
+  EXPECT_EQ(U32(b, layer2 + 48), 0u);
+  EXPECT_EQ(U32(b, layer2 + 52), 0u);
+  EXPECT_EQ(U32(b, layer2 + 96 + 4), 0x3FF00000u);  // the zoom factor 1.0 as a double at 96
+  EXPECT_EQ(memcmp(&b[kSaveOffPicture + 56], "panel\0", 6), 0);
+  EXPECT_EQ(U32(b, kSaveOffZoomPoints + 8), 412u);
+  EXPECT_EQ(U32(b, kSaveOffQuake + 8), 9u);
+  EXPECT_EQ(memcmp(&b[kSaveOffChapter], "abcdefghijklmnopqrstuvwxyz", 26), 0);
+  // Variables 1000 and up live in save00, which was written too.
+  EXPECT_EQ(ReadBytes(SavePath("save00")).size(), 516000u);
+  EXPECT_EQ(b[kSaveOffVariables + 2 * 999 + 1], 0);
+
+  // The same state saved again gives the same bytes but for the stamp.
+  now += 5;
+  g_stageClock = now;
+  ASSERT_EQ(SaveGame(2, 0), 1);
+  std::vector<uint8_t> again = ReadBytes(SavePath("save02"));
+  ASSERT_EQ(again.size(), b.size());
+  EXPECT_NE(U32(again, 0), U32(b, 0));
+  EXPECT_TRUE(std::equal(b.begin() + 4, b.end(), again.begin() + 4));
+}
+
+TEST_F(SaveTest, LoadIntoAClearedGameGivesTheSameRecordsAndScene) {
+  PlayScene();
+  memcpy(ChapterTitle, "abcdefghijklmnopqrstuvwxyz", 26);
+  MessageState.readBefore = 1;  // a load sets it
+  std::vector<uint8_t> records = Records();
+  std::vector<uint8_t> pixels = ShownPixels();
+  uint32_t pc = ScriptPosition.pc;
+  ASSERT_EQ(SaveGame(3, 0), 1);
+
+  ClearGame();
+  ASSERT_NE(ShownPixels(), pixels);
+  ASSERT_EQ(LoadGame(3, 0), 1);
+  EXPECT_STREQ(ScriptPosition.name, "START");
+  EXPECT_EQ(ScriptPosition.pc, pc);
+  EXPECT_EQ(ScriptVariables[5], 1234);
+  EXPECT_EQ(ScriptVariables[1500], 0);  // a global variable is not in the slot file
+  EXPECT_STREQ(ChapterTitle, "abcdefghijklmnopqrstuvwxyz");  // read back terminated
+  EXPECT_NE(StageLayerMasks[2].bytes, nullptr);
+  // The loaded scene comes in through the line-noise transition of 500 ms.
+  EXPECT_TRUE(TransitionRunning());
+  EXPECT_EQ(TransitionState.kind, 43u);
+  EXPECT_EQ(TransitionState.duration, 500u);
+  EXPECT_EQ(AutosaveRequest, 0u);
+  Settle();
+  EXPECT_EQ(Records(), records);
+  EXPECT_EQ(ShownPixels(), pixels);
+  // The game goes on from there.
+  ScriptVariables[1] = 0;
+  Frame();
+}
+
+TEST_F(SaveTest, ThumbnailAndEffectBlockAreOptional) {
+  PlayScene();
+  MessageState.readBefore = 1;  // a load sets it
+  std::vector<uint8_t> records = Records();
+  // With a thumbnail: "WIPF", one 24-bit frame of 144 x 108 and its packed size, then the same blocks.
+  std::vector<uint8_t> picture(kSaveThumbnailBytes);
+  for (size_t i = 0; i < picture.size(); i++) picture[i] = (uint8_t)(i * 7 / 5);
+  SaveThumbnail.picture = (uint8_t*)malloc(picture.size());
+  memcpy(SaveThumbnail.picture, picture.data(), picture.size());
+  SaveThumbnail.present = 1;
+  ASSERT_EQ(SaveGame(4, 0), 1);
+  std::vector<uint8_t> b = ReadBytes(SavePath("save04"));
+  ASSERT_GT(b.size(), 472206u + 32);
+  EXPECT_EQ(memcmp(b.data(), "WIPF\1\0\x18\0", 8), 0);
+  EXPECT_EQ(U32(b, 8), 144u);
+  EXPECT_EQ(U32(b, 12), 108u);
+  uint32_t packed = U32(b, 28);
+  EXPECT_EQ(b.size(), 32u + packed + 472206u);
+  std::vector<uint8_t> planes(kSaveThumbnailBytes);
+  size_t produced = 0;
+  EXPECT_EQ(LzssDecode(b.data() + 32, packed, planes.data(), planes.size(), &produced), LZSS_DECODE_OK);
+  EXPECT_EQ(planes, picture);
+  ClearGame();
+  ASSERT_EQ(LoadGame(4, 0), 1);
+  Settle();
+  EXPECT_EQ(Records(), records);
+
+  // Without the effect manager the file has no effect block: 435 bytes shorter, and it loads.
+  ResetSaveState();
+  ReleaseEffectManager();
+  ASSERT_EQ(SaveGame(6, 0), 1);
+  EXPECT_EQ(ReadBytes(SavePath("save06")).size(), 471771u);
+  CreateEffectManager();
+  ClearGame();
+  ASSERT_EQ(LoadGame(6, 0), 1);
+  EXPECT_EQ(ScriptVariables[5], 1234);
+}
+
+// A fingerprint of the game a refused load must leave alone.
+struct GameSnapshot {
+  std::vector<uint8_t> records, pixels;
+  std::string script;
+  uint32_t pc;
+  uint32_t transition;
+};
+
+TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
+  PlayScene();
+  ASSERT_EQ(SaveGame(7, 0), 1);
+  const std::vector<uint8_t> good = ReadBytes(SavePath("save07"));
+  // Another game is running when the bad files are loaded.
+  PlayOther("BG_LOAD 0, 0, 0, 0, \"bg2\"\nVAR 1, 5, 0, 99\nTRANSITION 0, 0");
+  auto snap = [&] {
+    return GameSnapshot{Records(), ShownPixels(), ScriptPosition.name, ScriptPosition.pc, TransitionState.active};
+  };
+  GameSnapshot before = snap();
+
+  auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> b = good;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + (long)at);
+    return b;
+  };
+  std::vector<uint8_t> unterminated(13, 'A');
+  std::vector<uint8_t> random(good.size());
+  std::mt19937 rng(5);
+  for (auto& c : random) c = (uint8_t)rng();
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"padded", [&] { auto b = good; b.push_back(0); return b; }()},
+      {"zeroed", std::vector<uint8_t>(good.size(), 0)},
+      {"random", random},
+      {"empty", {}},
+      {"script name without terminator", patched(kSaveOffScriptName, unterminated)},
+      {"script name with a path", patched(kSaveOffScriptName, {'.', '.', '/', 'x', 0})},
+      {"missing script", patched(kSaveOffScriptName, {'N', 'O', 'P', 'E', 0})},
+      {"offset past the script", patched(kSaveOffScriptOffset, {0, 0, 1, 0})},
+      {"call depth 9", patched(kSaveOffCallStack, {9, 0, 0, 0})},
+      {"scenario 1000", patched(kSaveOffMessage, {0xE8, 3, 0, 0})},
+      {"choice count 5", patched(kSaveOffChoices + 12, {5, 0, 0, 0})},
+      {"layer name without terminator", patched(kSaveOffLayers + 56, std::vector<uint8_t>(12, 'b'))},
+      {"missing layer picture", patched(kSaveOffLayers + 56, {'g', 'o', 'n', 'e', 0})},
+      {"animation index 100", patched(kSaveOffLayers + 184 + 12 + 4, {100, 0, 0, 0})},
+      {"bad effect block", patched(kSaveOffEffects, {2, 0, 0, 0})},
+      {"thumbnail header cut", {'W', 'I', 'P', 'F', 1, 0}},
+      {"thumbnail too long", [&] {
+         std::vector<uint8_t> b = {'W', 'I', 'P', 'F', 1, 0, 24, 0};
+         b.resize(32, 0);
+         b[31] = 0x7F;
+         b.insert(b.end(), good.begin(), good.end());
+         return b;
+       }()},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(SavePath("save08"), c.file);
+    EXPECT_EQ(LoadGame(8, 0), 0) << c.what;
+    GameSnapshot after = snap();
+    EXPECT_EQ(after.records, before.records) << c.what;
+    EXPECT_EQ(after.pixels, before.pixels) << c.what;
+    EXPECT_EQ(after.script, before.script) << c.what;
+    EXPECT_EQ(after.pc, before.pc) << c.what;
+    EXPECT_EQ(after.transition, before.transition) << c.what;
+  }
+  // A missing quick save changes nothing either.
+  EXPECT_EQ(LoadGame(99, 0), 0);
+  EXPECT_EQ(Records(), before.records);
+  // The good file still loads.
+  WriteBytes(SavePath("save08"), good);
+  EXPECT_EQ(LoadGame(8, 0), 1);
+  EXPECT_EQ(ScriptVariables[5], 1234);
+}
+
+TEST_F(SaveTest, AutomaticSavesRotateAfterTheNewest) {
+  PlayScene();
+  EXPECT_EQ(FindNewestSave(), -1);
+  // A request waits while a message is still being revealed and while a transition runs.
+  AutosaveRequest = 1;
+  MessageState.messageWaiting = 1;
+  AutosaveIfRequested();
+  EXPECT_EQ(AutosaveRequest, 1u);
+  MessageState.fullyShown = 1;
+  StartTransition(25, 500, now);
+  AutosaveIfRequested();
+  EXPECT_EQ(AutosaveRequest, 1u);
+  Settle();
+  EXPECT_EQ(FindNewestSave(), -1);
+  std::vector<int> written;
+  auto serve = [&] {
+    now += 10;
+    g_stageClock = now;
+    AutosaveRequest = 1;
+    AutosaveIfRequested();
+    EXPECT_EQ(AutosaveRequest, 0u);
+  };
+  serve();
+  EXPECT_EQ(FindNewestSave(), 1);
+  EXPECT_EQ(ReadBytes(SavePath("asave1")).size() > 472206u, true);  // with its thumbnail
+  // The same position again writes nothing.
+  serve();
+  EXPECT_FALSE(std::filesystem::exists(SavePath("asave2")));
+  // Each new position writes the next file; after 4 comes 1 again. All files carry the same second, so
+  // the stamps tell the newest.
+  const uint32_t start = ScriptPosition.pc;
+  for (int i = 1; i <= 5; i++) {
+    ScriptPosition.pc = start + (uint32_t)i;
+    serve();
+    struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+    for (int n = 1; n <= 4; n++) utimensat(AT_FDCWD, SavePath(("asave" + std::to_string(n)).c_str()).c_str(), times, 0);
+    written.push_back(FindNewestSave());
+  }
+  EXPECT_EQ(written, (std::vector<int>{2, 3, 4, 1, 2}));
+  uint32_t offset = 0;
+  char name[kSaveScriptNameSize];
+  ASSERT_EQ(ReadAutosaveHeader(2, &offset, name), 1);
+  EXPECT_STREQ(name, "START");
+  EXPECT_EQ(offset, start + 5);
+  // A stored name of all 13 bytes reads back terminated; a header that cannot be read is a moved position.
+  {
+    std::vector<uint8_t> b = ReadBytes(SavePath("asave4"));
+    int64_t at = SlotSaveDataStart(b.data(), b.size());
+    ASSERT_GT(at, 0);
+    memset(&b[(size_t)at + kSaveOffScriptName], 'A', 13);
+    WriteBytes(SavePath("asave4"), b);
+    struct timespec same[2] = {{1700000000, 0}, {1700000000, 0}};
+    utimensat(AT_FDCWD, SavePath("asave4").c_str(), same, 0);
+    ASSERT_EQ(ReadAutosaveHeader(4, &offset, name), 1);
+    EXPECT_STREQ(name, "AAAAAAAAAAAA");
+    EXPECT_EQ(ReadAutosaveHeader(9, &offset, name), 0);
+  }
+
+  // A later file time wins over a larger stamp.
+  struct timespec later[2] = {{1700000100, 0}, {1700000100, 0}};
+  utimensat(AT_FDCWD, SavePath("asave3").c_str(), later, 0);
+  EXPECT_EQ(FindNewestSave(), 3);
+
+  // Loading an automatic save asks for another; right after loading the newest it is dropped.
+  ASSERT_EQ(LoadGame(3, 1), 1);
+  EXPECT_EQ(AutosaveRequest, 1u);
+  Settle();
+  AutosaveIfRequested();
+  EXPECT_EQ(AutosaveRequest, 0u);
+  EXPECT_EQ(FindNewestSave(), 3);
+}
+
+TEST_F(SaveTest, SystemSaveIsWrittenBeforeTheSlotAndAFailedSlotKeepsTheOldFile) {
+  PlayScene();
+  ASSERT_EQ(SaveGame(9, 0), 1);
+  const std::vector<uint8_t> old = ReadBytes(SavePath("save09"));
+  // A slot whose name is taken by a folder cannot be written; save00 is written all the same.
+  mkdir(SavePath("save10").c_str(), 0755);
+  unlink(SavePath("save00").c_str());
+  ScriptVariables[1500] = 5;
+  EXPECT_EQ(SaveGame(10, 0), 0);
+  std::vector<uint8_t> sys = ReadBytes(SavePath("save00"));
+  ASSERT_EQ(sys.size(), 516000u);
+  EXPECT_EQ(sys[1000], 5);  // variable 1500 at (1500 - 1000) x 2
+
+  // A full disk (the file size limit of a child process): the write fails and the old save stays whole.
+  ScriptVariables[5] = 4321;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {300000, 300000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(SaveGame(9, 0) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadBytes(SavePath("save09")), old);
+  EXPECT_FALSE(std::filesystem::exists(SavePath("save09.tmp")));
+
+  // A read-only folder (not for root, who may write anyway).
+  if (geteuid() != 0) {
+    chmod((dir / "savedata").c_str(), 0555);
+    EXPECT_EQ(SaveGame(9, 0), 0);
+    chmod((dir / "savedata").c_str(), 0755);
+    EXPECT_EQ(ReadBytes(SavePath("save09")), old);
+  }
+  // Numbers outside the families are refused.
+  EXPECT_EQ(SaveGame(0, 0), 0);
+  EXPECT_EQ(SaveGame(40, 0), 0);
+  EXPECT_EQ(SaveGame(5, 1), 0);
+  EXPECT_EQ(LoadGame(-1, 0), 0);
+  // Without a script there is no game to save.
+  ReleaseScript();
+  EXPECT_EQ(SaveGame(12, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavePath("save12")));
+}
+
+// A child saving in a loop is killed at random instants: the file is always one whole save that loads.
+TEST_F(SaveTest, KilledWhileSavingLeavesAWholeSave) {
+  PlayScene();
+  ASSERT_EQ(SaveGame(11, 0), 1);
+  std::mt19937 rng(11);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+  int kills = 0, loads = 0, midWrite = 0;
+  while (kills < 120 && std::chrono::steady_clock::now() < until) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int16_t i = 0;; i++) {
+        ScriptVariables[5] = i;
+        SaveGame(11, 0);
+      }
+    }
+    usleep((useconds_t)(rng() % 15000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    kills++;
+    midWrite += std::filesystem::exists(SavePath("save11.tmp"));  // killed between open and rename
+    std::vector<uint8_t> b = ReadBytes(SavePath("save11"));
+    std::unique_ptr<SlotSaveImage> image(new SlotSaveImage());
+    ASSERT_EQ(ParseSlotSave(b.data(), b.size(), image.get()), 1) << "after kill " << kills;
+    if (kills % 10 == 0) {
+      ASSERT_EQ(LoadGame(11, 0), 1);
+      loads++;
+    }
+  }
+  EXPECT_GE(kills, 100);
+  EXPECT_GE(loads, 10);
+  EXPECT_GT(midWrite, 0);
+}
+
+TEST_F(SaveTest, SaveOpcodesAndTheQuickSaveLock) {
+  PlayScene(
+      "SAVE_LOCK 1\nQUICK_SAVE\nVAR 1, 2, 0, 1\n"
+      "SAVE_LOCK 0\nAUTOSAVE\nQUICK_SAVE\nVAR 1, 3, 0, 1\n");
+  for (int i = 0; i < 5; i++) Frame();
+  EXPECT_EQ(ScriptVariables[3], 1);
+  EXPECT_EQ(AutosaveRequest, 1u);
+  std::vector<uint8_t> b = ReadBytes(SavePath("save99"));
+  ASSERT_GT(b.size(), 472206u);  // with the screen's thumbnail
+  EXPECT_EQ(memcmp(b.data(), "WIPF", 4), 0);
+  EXPECT_EQ(SaveThumbnail.picture, nullptr);
+  // The quick save was made with the lock off; while the lock is on the quick keys do nothing.
+  SaveLock = 1;
+  EXPECT_EQ(QuickLoad(), 0);
+  EXPECT_EQ(QuickSave(), 0);
+  SaveLock = 0;
+
+  // QUICK_LOAD in another script goes on behind the saved QUICK_SAVE, with the saved scene.
+  std::vector<uint8_t> pixels = ShownPixels();
+  PlayOther("BG_LOAD 0, 0, 0, 0, \"bg2\"\nTRANSITION 0, 0");
+  ASSERT_NE(ShownPixels(), pixels);
+  WriteLoose("LOADER", "QUICK_LOAD\nEND\n");
+  ASSERT_EQ(LoadScript("RIO.ARC", "LOADER"), 1);
+  ScriptVariables[3] = 0;
+  Frame();
+  EXPECT_STREQ(ScriptPosition.name, "START");
+  Settle();
+  EXPECT_EQ(ShownPixels(), pixels);
+  EXPECT_EQ(ScriptVariables[3], 0);  // as saved
+  Frame();
+  EXPECT_EQ(ScriptVariables[3], 1);
+}
+
+TEST_F(SaveTest, ReturnToTitleKeepsTheGameVariablesAndClearsTheStage) {
+  PlayScene();
+  memcpy(ChapterTitle, "chapter", 8);
+  SaveLock = 1;
+  AutosaveRequest = 1;
+  WriteLoose("TITLE", "stop:\nWAIT\nGOTO stop\n");
+  ASSERT_EQ(ReturnToTitle(), 1);
+  EXPECT_STREQ(ScriptPosition.name, "title");
+  EXPECT_EQ(ScriptVariables[5], 1234);
+  EXPECT_STREQ(ChapterTitle, "chapter");
+  EXPECT_EQ(SaveLock, 1u);
+  EXPECT_EQ(AutosaveRequest, 0u);
+  for (int layer = 0; layer < 4; layer++) {
+    EXPECT_EQ(StageLayer[layer].visible, 0u);
+    EXPECT_EQ(StageLayer[layer].name[0], 0);
+  }
+  EXPECT_EQ(StageLayerMasks[2].bytes, nullptr);
+  EXPECT_EQ(PictureLayer.visible, 0u);
+  EXPECT_TRUE(TransitionRunning());
+  EXPECT_EQ(TransitionState.kind, 25u);
+  Settle();
+  EXPECT_EQ(GetPixel(SlotSurface((SlotId)TransitionState.shown), 10, 10) & 0xFFFFFF, 0u);
+  // Without a title script the cleared state stays and the caller is told.
+  unlink((dir / "TITLE.scr").c_str());
+  EXPECT_EQ(ReturnToTitle(), 0);
+}
+
+// The sounds of saving and loading: the quick-save sound on slot 4 (not for automatic saves, not while
+// effects are muted); a load plays the saved music and the looping effects again.
+TEST_F(SaveTest, QuickSaveSoundAndTheSoundsALoadPlaysAgain) {
+  std::vector<unsigned char> tone = Ogg(OGG_SINE, 22050, 1, 2.0);
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "se.arc").c_str(), {{"qsave.ogg", tone}, {"rain.ogg", tone}}, &error)) << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "bgm.arc").c_str(), {{"theme.ogg", tone}}, &error)) << error;
+  Settings.InstallType = 2;  // every sound archive from InstallDir
+  for (auto& v : Settings.Volume) v = 1000;
+  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
+  Sound = CreateSoundManager(0);
+  ASSERT_NE(Sound, nullptr);
+  SoundDevice* device = Sound->device;
+  const int menu = SOUND_EFFECT_SLOT + SOUND_MENU_EFFECT_CHANNEL;
+
+  PlayScene();
+  ScriptSoundEffects[1] = ScriptSoundEffect{1, 1, 0, "rain.ogg"};
+  ScriptBgmState.playing = 1;
+  snprintf(ScriptBgmState.name, sizeof ScriptBgmState.name, "theme.ogg");
+  ASSERT_EQ(SaveGame(13, 0), 1);
+  EXPECT_NE(device->slots[menu], nullptr);
+  DestroySoundSlot(device, menu);
+  ASSERT_EQ(SaveGame(2, 1), 1);  // automatic: silent
+  EXPECT_EQ(device->slots[menu], nullptr);
+  Settings.Mute[1] = 1;
+  ASSERT_EQ(SaveGame(13, 0), 1);
+  EXPECT_EQ(device->slots[menu], nullptr);
+  Settings.Mute[1] = 0;
+
+  ClearGame();
+  memset(ScriptSoundEffects, 0, sizeof ScriptSoundEffects);
+  memset(&ScriptBgmState, 0, sizeof ScriptBgmState);
+  ASSERT_EQ(LoadGame(13, 0), 1);
+  EXPECT_NE(device->slots[SOUND_EFFECT_SLOT + 1], nullptr);  // the looping effect again
+  EXPECT_NE(device->slots[SOUND_MUSIC_SLOT + Sound->currentMusicIndex], nullptr);
+  EXPECT_STREQ(ScriptBgmState.name, "theme.ogg");
+
+  // With music muted a load leaves the music off.
+  Settings.Mute[2] = 1;
+  ASSERT_EQ(LoadGame(13, 0), 1);
+  EXPECT_EQ(device->slots[SOUND_MUSIC_SLOT + Sound->currentMusicIndex], nullptr);
+  DeleteSoundManager(Sound);
+  Sound = nullptr;
+  PlatformAudioClose();
+}
+
+}  // namespace
