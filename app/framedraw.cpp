@@ -10,6 +10,8 @@
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/variables.h"
+#include "screens/choice.h"
+#include "screens/dispatch.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "sound/sound.h"
@@ -39,12 +41,14 @@ static void StepScreenEffects(uint32_t steps) { (void)steps; }
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
   if (!TransitionRunning()) {
+    if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
     DrawMessageText(steps, redrawOverTransition);
     DrawFaceIcon();
     DrawClickWaitIcon();
   } else {
     if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
     if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
+    if (ChoiceSlide.active) DrawChoiceWindow(steps);
   }
 }
 // The yes/no dialog.
@@ -54,8 +58,6 @@ static void RunConfirmedAction() {}
 // Screens that stop the automatic advance: load, save, configuration, backlog, popup menu, yes/no dialog
 // or its pending quit.
 static int AutoAdvanceBlocked() { return GameScreenOpen(); }
-// The repeat marks of held direction keys join with the input dispatch's DirectionKeyTable.
-static void ReleaseHeldDirections(uint32_t now) { (void)now; }
 
 // ---------------------------------------------------------------------------------------------------------
 

@@ -14,6 +14,9 @@
 #include "script/records.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "screens/backlog.h"
+#include "screens/choice.h"
+#include "screens/dispatch.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
@@ -53,6 +56,9 @@ static void ResetGameState() {
   FreeFaceIcon();
   MsgRecomposeRequest = 0;
   ResetMessageReveal();
+  BacklogClear();
+  ChoiceSlide = ChoiceSlideRecord{};
+  ResetInputDispatch();
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ResetWeather();
   ResetOverlayImage();
@@ -70,6 +76,8 @@ int InitGame() {
     FreeCursorPictures();
     return 0;
   }
+  // The choice rows. A game without them shows its options as text only.
+  if (!LoadChoiceWindowArt()) fprintf(stderr, "CHIP.ARC: SelWnd0/SelWnd1 (.wip, .msk) missing: choices without rows\n");
   // The weather's sheets. A game without them plays without weather.
   if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
   ResetGameState();
@@ -79,10 +87,12 @@ int InitGame() {
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
     FreeWeatherSheets();
+    FreeChoiceWindowArt();
     ReleaseMsgWindow();
     FreeCursorPictures();
     return 0;
   }
+  InstallInputDispatch();
   CreateEffectManager();  // without memory for it the game plays without effect animations
   BuildFontList();
   s_gameReady = 1;
@@ -96,6 +106,7 @@ void ReleaseGame() {
   FreeFontList();
   ReleaseEffectManager();
   FreeCursorPictures();
+  FreeChoiceWindowArt();
   ReleaseMsgWindow();  // the face icon, the window's masks and text layer
   ResetStage();        // the layers' masks
   ResetWeather();      // the stencil

@@ -59,7 +59,7 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   // Besides them: the message window's 20 frames (716..735), its name plate (736) and the click-wait icon.
   int made = 0;
   for (SlotId s = 0; s < kSlotCount; s++) made += SlotSurface(s) != nullptr;
-  EXPECT_EQ(made, 14 + 20 + 1 + 1 + 1);  // and the cursor sheet
+  EXPECT_EQ(made, 14 + 20 + 1 + 1 + 1 + 2);  // and the cursor sheet, and the two choice rows (1007, 1010)
   ASSERT_NE(SlotSurface(kCursorSheetSlot), nullptr);
   for (const auto& f : want) {
     PlatformSurface* s = SlotSurface(f.slot);

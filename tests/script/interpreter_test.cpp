@@ -376,6 +376,7 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     DrawMessageText(6, 0);     // messages are revealed and released as a player's clicks release them
     ReleaseWaitingMessage();
     SkipState.autoOnce = 0;    // (a click also disarms the one-shot auto advance)
+    ChoiceBlock.active = 0;    // (the choice is not taken: its jump would lead back to the start)
     ASSERT_EQ(RunScript(0, 0), 1) << frame;
   }
   EXPECT_EQ(ScriptVariables[1], 1) << "stopped at " << ScriptPosition.pc;
