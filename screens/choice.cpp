@@ -160,7 +160,11 @@ static void CopyField(char* dst, const char* src, size_t size) {
 // plate and name, and at most three lines of text.
 static void ComposeQuestion(const BacklogEntry& e) {
   static const RectLTRB kWindow{0, 0, kMsgWindowWidth, kMsgWindowHeight};
-  // Slot 3 holds the window base over the scene as the question's message built it.
+  // The window base over the frame beneath it into slot 3, as the message window builds it, then slot 1.
+  int32_t ox, oy;
+  MsgWindowOrigin(&ox, &oy);
+  BlendSurfaces(3, 0, 716, 0, 0, ox, oy, 0, 0, kMsgWindowWidth, kMsgWindowHeight, 0, MsgWindowSkin.windowMask,
+                kBlendMask);
   BlitCommand base[2] = {{1, 3, &kWindow, &kWindow, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
   RunBltFastList(base);
   if (e.hasName)
