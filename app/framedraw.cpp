@@ -139,6 +139,7 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
         if (ScriptVariables[VAR_KEEP_WINDOW] != 0) {
           // Everything drawn over the stage draws itself again over the transition.
           if (MessageState.messageWaiting) MsgRecomposeRequest = 1;
+          if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
           FaceIconState.composed = 0;
           MessageState.textRedraw = 1;
           redrawOverTransition = 1;
