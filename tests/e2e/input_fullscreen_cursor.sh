@@ -10,11 +10,12 @@ art=$TMP/art
 mkdir -p "$art"
 convert -size 800x600 xc:'rgb(48,96,160)' "$art/bg.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/BG.wip" "$art/bg.png" >/dev/null || fail "wipconv"
-"$BUILD/tools/arcpack" extract "$GAME/CHIP.ARC" cursor.wip "$art/cursor.wip" >/dev/null &&
-  "$BUILD/tools/arcpack" extract "$GAME/CHIP.ARC" cursor.msk "$art/cursor.msk" >/dev/null || fail "arcpack extract"
+# The interface pictures every game has, with the sample's arrow cursor.
+mkdir -p "$art/ui"
+"$BUILD/tools/sampleart" "$art/ui" >/dev/null || fail "sampleart"
+rm -rf "$art/ui/effect"
 rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/cursor.wip" "$art/cursor.msk" >/dev/null ||
-  fail "arcpack"
+"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art"/ui/* >/dev/null || fail "arcpack"
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bg"
   TRANSITION 0, 0

@@ -18,6 +18,7 @@ convert -size 800x600 xc:'rgb(192,128,48)' -fill 'rgb(48,96,160)' -draw 'rectang
   "$BUILD/tools/wipconv" towip -8 "$art/CHA.msk" "$art/mask.png" >/dev/null || fail "wipconv"
 mkdir -p "$art/ui"
 "$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"  # the interface pictures every game has
+rm -rf "$art/ui/effect"  # effect animations belong in effect.arc
 rm -f "$GAME/CHIP.ARC"
 "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/BG.wip" "$art/CHA.wip" "$art/CHA.msk" "$art"/ui/* >/dev/null ||
   fail "arcpack"

@@ -12,6 +12,7 @@ mkdir -p "$art/ui"
 convert -size 800x600 xc:'rgb(200,180,40)' "$art/flat.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/FLAT.wip" "$art/flat.png" >/dev/null || fail "wipconv"
 "$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"
+rm -rf "$art/ui/effect"  # effect animations belong in effect.arc
 rm -f "$GAME/CHIP.ARC"
 "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/FLAT.wip" "$art"/ui/* >/dev/null || fail "arcpack"
 cat >"$art/START.txt" <<'SCR'
@@ -84,6 +85,7 @@ for run in 32 16 32plain; do
   PIDS+=("$pid")
   wait_for 15 window_of "$pid" || fail "$run: the window did not appear: $(cat "$TMP/run$depth.out")"
   win=$(window_of "$pid")
+  xdotool mousemove --window "$win" 799 599  # the drawn cursor to the frame's corner, off the pixels read
   wait_for 10 shown "$win" || fail "$run: the named message did not appear: $(shown "$win")"
   ink "$win" || fail "$run: no text in the window: $(ink "$win")"
   # Alt+Enter: full screen, every surface re-made; the message is drawn again.
@@ -91,11 +93,15 @@ for run in 32 16 32plain; do
   xdotool key --window "$win" alt+Return
   wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 1280x1024'" ||
     fail "$run: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$win")"
+  sleep 1  # the switch ends with the pointer warped to the frame's centre
+  xdotool mousemove 1279 1023  # the drawn cursor to the frame's corner, off the pixels read
   wait_for 10 shown "$win" || fail "$run: the message is gone in full screen: $(shown "$win")"
   # And back to the window.
   xdotool key --window "$win" alt+Return
   wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 800x600'" ||
     fail "$run: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$win")"
+  sleep 1
+  xdotool mousemove --window "$win" 799 599
   wait_for 10 shown "$win" || fail "$run: the message is gone after Alt+Enter: $(shown "$win")"
   ink "$win" || fail "$run: the text is gone after Alt+Enter: $(ink "$win")"
   kill "$pid"

@@ -12,7 +12,8 @@ convert -size 800x600 xc:'rgb(16,16,24)' "$art/dark.png" || fail "ImageMagick"
 "$BUILD/tools/wipconv" towip "$art/DARK.wip" "$art/dark.png" >/dev/null || fail "wipconv"
 rm -f "$GAME/CHIP.ARC"
 "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art/DARK.wip" "$art/snow.wip" "$art/snow.msk" "$art/rain.wip" \
-  "$art/rain.msk" >/dev/null || fail "arcpack"
+  "$art/rain.msk" "$art"/WinBase0.* "$art"/Winip0.msk "$art"/NmBase0.* "$art"/clkwait.* "$art"/cursor.* \
+  >/dev/null || fail "arcpack"  # with the interface pictures every game has
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "dark"
   TRANSITION 0, 0
