@@ -289,7 +289,8 @@ void HandleLeftClick(int32_t x, int32_t y) {
 }
 
 void HandleRightClick() {
-  for (int screen = kScreenYesNo; screen <= kScreenPopup; screen++) {
+  // Here the mail image comes before the popup menu.
+  for (int screen : {kScreenYesNo, kScreenSaveLoad, kScreenConfig, kScreenBacklog, kScreenMailImage, kScreenPopup}) {
     if (!ScreenOpen(screen)) continue;
     if (ScreenInputHooks[screen].rightClick) ScreenInputHooks[screen].rightClick();
     return;
