@@ -11,6 +11,8 @@
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/variables.h"
+#include "screens/choice.h"
+#include "screens/dispatch.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
@@ -65,12 +67,14 @@ static void BlendMovieOverFrame() {
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
   if (!TransitionRunning()) {
+    if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
     DrawMessageText(steps, redrawOverTransition);
     DrawFaceIcon();
     DrawClickWaitIcon();
   } else {
     if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
     if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
+    if (ChoiceSlide.active) DrawChoiceWindow(steps);
   }
   DrawPopupMenu(steps);
 }
@@ -79,8 +83,6 @@ static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransit
 static int AutoAdvanceBlocked() {
   return GameScreenOpen() || PopupMenu.open || YesNoDialog.open || YesNoDialog.quitPending;
 }
-// The repeat marks of held direction keys join with the input dispatch's DirectionKeyTable.
-static void ReleaseHeldDirections(uint32_t now) { (void)now; }
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -164,6 +166,7 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
           // Everything drawn over the stage draws itself again over the transition.
           if (YesNoDialog.open) YesNoDialog.redraw = 1;
           if (MessageState.messageWaiting) MsgRecomposeRequest = 1;
+          if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
           FaceIconState.composed = 0;
           MessageState.textRedraw = 1;
           redrawOverTransition = 1;

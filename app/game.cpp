@@ -18,6 +18,9 @@
 #include "script/savegame.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "screens/backlog.h"
+#include "screens/choice.h"
+#include "screens/dispatch.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
@@ -59,6 +62,9 @@ static void ResetGameState() {
   FreeFaceIcon();
   MsgRecomposeRequest = 0;
   ResetMessageReveal();
+  BacklogClear();
+  ChoiceSlide = ChoiceSlideRecord{};
+  ResetInputDispatch();
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ResetWeather();
   ResetOverlayImage();
@@ -68,31 +74,30 @@ static void ResetGameState() {
   ReadSystemSave();    // a missing save00 is a first run
 }
 
+// Frees what the picture steps of InitGame took: masks, hit maps and text layers (the surfaces go with the
+// display). Each free is safe for a step that did not run.
+static void FreeGamePictures() {
+  FreeWeatherSheets();
+  FreeInterfacePictures();
+  FreeChoiceWindowArt();
+  FreePopupMenuPictures();
+  ReleaseMsgWindow();
+  FreeCursorPictures();
+}
+
 int InitGame() {
   if (s_gameReady) return 1;
   // The save folder; one that exists already, or cannot be made, is no failure here.
   PlatformMakeDir(PlatformJoinPath(Settings.InstallDir, "savedata").c_str());
   if (!CreateFixedSurfaces()) return 0;
-  if (!LoadCursorPictures()) return 0;  // the drawn cursor's sheet and mask
-  if (!InitMsgWindow()) {                // the window's pictures and masks, its text layer
-    FreeCursorPictures();
-    return 0;
-  }
-  // The popup menu's pictures stay for the whole run.
-  if (!LoadPopupMenuPictures()) {
-    ReleaseMsgWindow();
-    FreeCursorPictures();
+  // The interface pictures and masks, each with the screen that draws them; a missing one stops the start.
+  if (!LoadCursorPictures() || !InitMsgWindow() || !LoadPopupMenuPictures() || !LoadChoiceWindowArt() ||
+      !LoadInterfacePictures()) {
+    FreeGamePictures();
     return 0;
   }
   // The weather's sheets. A game without them plays without weather.
   if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
-  // The choice rows, the page's text layer, the popup menu and the mail panel.
-  if (!LoadInterfacePictures()) {
-    FreeWeatherSheets();
-    ReleaseMsgWindow();
-    FreeCursorPictures();
-    return 0;
-  }
   ResetGameState();
   // Each start draws another sequence: the calendar second and the millisecond tick. Tests that need a fixed
   // sequence seed after this.
@@ -102,13 +107,10 @@ int InitGame() {
   LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
-    FreeInterfacePictures();
-    FreeWeatherSheets();
-    FreePopupMenuPictures();
-    ReleaseMsgWindow();
-    FreeCursorPictures();
+    FreeGamePictures();
     return 0;
   }
+  InstallInputDispatch();
   CreateEffectManager();  // without memory for it the game plays without effect animations
   BuildFontList();
   s_gameReady = 1;
@@ -122,14 +124,10 @@ void ReleaseGame() {
   FreeFontList();
   ResetSaveState();  // the save thumbnail
   ReleaseEffectManager();
-  FreeInterfacePictures();
-  FreeCursorPictures();
   FreeYesNoDialog();
-  FreePopupMenuPictures();
-  ReleaseMsgWindow();  // the face icon, the window's masks and text layer
+  FreeGamePictures();  // the interface pictures' masks, the window's text layer and face icon
   ResetStage();        // the layers' masks
   ResetWeather();      // the stencil
-  FreeWeatherSheets();
   ResetOverlayImage();
   ReleaseScript();  // last: the script buffer
 }

@@ -52,12 +52,7 @@ static int LoadFrameSet(const char* name, SlotId firstSlot, WipFrameRecord* fram
 int LoadInterfacePictures() {
   InterfacePicturesRecord& r = InterfacePictures;
   memset(&r, 0, sizeof r);
-  int ok = LoadWipToSurface(kSlotChoiceRowNormal, 1, kChip, "SelWnd0.wip") &&
-           LoadHeapMask("SelWnd0.msk", &r.choiceNormalMask) &&
-           LoadWipToSurface(kSlotChoiceRowHovered, 1, kChip, "SelWnd1.wip") &&
-           LoadHeapMask("SelWnd1.msk", &r.choiceHoverMask) &&
-           AllocLayer(388 * 240, &r.choiceTextLayerRaw, &r.choiceTextLayer) &&
-           AllocLayer(800 * 600, &r.fullScreenTextLayerRaw, &r.fullScreenTextLayer) &&
+  int ok = AllocLayer(800 * 600, &r.fullScreenTextLayerRaw, &r.fullScreenTextLayer) &&
            LoadFrameSet("mailbase.wip", kSlotMailFirst, r.mailFrames, &r.mailFrameCount) &&
            LoadHeapMask("mailbase.msk", &r.mailMask) && LoadHeapMask("mailip.msk", &r.mailHitMap);
   if (!ok) FreeInterfacePictures();
@@ -69,8 +64,5 @@ void FreeInterfacePictures() {
   FreeHeapMask(&r.mailHitMap);
   FreeHeapMask(&r.mailMask);
   free(r.fullScreenTextLayerRaw);
-  free(r.choiceTextLayerRaw);
-  FreeHeapMask(&r.choiceHoverMask);
-  FreeHeapMask(&r.choiceNormalMask);
   memset(&r, 0, sizeof r);
 }

@@ -1,9 +1,8 @@
-// The interface pictures and work buffers that game initialisation takes once for the choice window, the
-// full-screen text page and the mail screens, all from "CHIP.ARC": the choice rows "SelWnd0.wip" (slot 1010,
-// the normal row) and "SelWnd1.wip" (slot 1007, the hovered row) with their masks and the choice text layer
-// (388 x 240); the full-screen text layer (800 x 600); every frame k of "mailbase.wip" in slot 816 + k with
-// its record, the panel's mask "mailbase.msk" and hit map "mailip.msk". (The right-click menu's pictures are
-// the popup menu's own: screens/popupmenu.h.)
+// The interface pictures and work buffers that game initialisation takes once for the full-screen text page
+// and the mail screens, all from "CHIP.ARC": the full-screen text layer (800 x 600); every frame k of
+// "mailbase.wip" in slot 816 + k with its record, the panel's mask "mailbase.msk" and hit map "mailip.msk".
+// (The right-click menu's and the choice window's pictures are their own: screens/popupmenu.h,
+// screens/choice.h.)
 //
 // Lifetime: from LoadInterfacePictures (game initialisation) to FreeInterfacePictures (game release); the
 // surfaces go with the display. Neither a load of a save nor the return to the title touches them.
@@ -14,8 +13,6 @@
 
 enum {
   kInterfaceFrameLimit = 101,  // frames a mail panel picture may hold: the table's size
-  kSlotChoiceRowNormal = 1010,
-  kSlotChoiceRowHovered = 1007,
   kSlotMailFirst = 817,   // frame 1 of "mailbase.wip"
 };
 
@@ -27,10 +24,6 @@ struct HeapMask {
 };
 
 struct InterfacePicturesRecord {
-  HeapMask choiceNormalMask;  // "SelWnd0.msk"
-  HeapMask choiceHoverMask;   // "SelWnd1.msk"
-  void* choiceTextLayerRaw;   // 388 x 240 coverage bytes
-  uint8_t* choiceTextLayer;
   void* fullScreenTextLayerRaw;  // 800 x 600 coverage bytes
   uint8_t* fullScreenTextLayer;
   uint32_t mailFrameCount;

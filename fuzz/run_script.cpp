@@ -17,6 +17,8 @@
 #include "script/records.h"
 #include "script/script.h"
 #include "script/variables.h"
+#include "screens/choice.h"
+#include "screens/msgtext.h"
 #include "tools/lib/arcwrite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!RunScript(0, frame * 16u)) break;
     // The position never leaves the script (it may rest on its end after a yield; the next call refuses).
     if (ScriptPosition.pc > ScriptPosition.size) abort();
+    // The player: a message shown whole is released, and an option of an open choice is taken.
+    MessageState.fullyShown = 1;
+    ReleaseWaitingMessage();
+    if (ChoiceBlock.active && ChoiceBlock.count) TakeChoice((int32_t)(frame % ChoiceBlock.count));
   }
   ReleaseScript();
   return 0;

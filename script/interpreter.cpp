@@ -14,7 +14,9 @@
 #include "script/savegame.h"
 #include "script/script.h"
 #include "script/variables.h"
+#include "app/pointer.h"
 #include "screens/backlog.h"
+#include "screens/choice.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
@@ -455,7 +457,7 @@ static int OpBgmStop(const ScriptInstruction& ins, const ScriptRunContext&) {
 }
 
 static int OpVoicePlay(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
-  // The backlog's voice mark joins when the backlog exists.
+  BacklogMarkVoice(ins.text[3]);
   int r = ScriptPlayVoice(ins.text[3], MessageState.skip || MessageState.readSkip);
   if (r == SCRIPT_VOICE_FAILED) ReportMissingSound(ins.text[3]);
   if (r == SCRIPT_VOICE_PLAYING) LipSyncLink.voiceStarted = 1;
@@ -627,6 +629,39 @@ static int OpBacklogClear(const ScriptInstruction&, const ScriptRunContext&) {
 static int OpPageClear(const ScriptInstruction&, const ScriptRunContext&) {
   MessageState.textRedraw = 1;
   return STEP_GO_ON;
+}
+
+// CHOICE: the options into the choice block, the pointer glides towards them and the rows slide in; the
+// script waits while the block is open. A variable operand is read now.
+static int OpChoice(const ScriptInstruction& ins, const ScriptRunContext&) {
+  MessageState.readSkip = 0;
+  MessageState.skip = 0;
+  MsgWindowSkin.fadeActive = 0;
+  StartCursorMove(400, 200, 350);
+  memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
+  int count = ins.choiceCount < 1 ? 1 : ins.choiceCount > SCRIPT_MAX_CHOICES ? SCRIPT_MAX_CHOICES : ins.choiceCount;
+  for (int i = 0; i < count; i++) {
+    const ScriptChoiceOption& from = ins.choices[i];
+    ChoiceRecord& to = ChoiceBlock.options[i];
+    to.readId = from.readId;
+    if (from.text) CopyTextField(to.text, from.text);
+    to.actionType = from.actionType;
+    to.operationKind = from.kind;
+    to.variable = from.variable;
+    to.operand = from.value;
+    if (from.actionType == CHOICE_ACTION_VARIABLE && from.isVar) {
+      if (!ScriptVariableIndexOk(from.value)) return RefuseScript("variable index outside 0..2999", ins.start);
+      to.operand = ScriptVariables[from.value];
+    }
+    to.jumpOffset = from.target;
+    if (from.scenario) Cp932CopyBounded(to.scenarioName, sizeof to.scenarioName, from.scenario);
+  }
+  ChoiceBlock.count = (uint32_t)count;
+  ChoiceBlock.active = 1;
+  ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
+  // In full-screen text mode a box says choices do not belong there, and play goes on (with that mode).
+  StartChoiceSlideIn();
+  return STEP_YIELD;
 }
 
 static int OpSeStop(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -1009,7 +1044,7 @@ static const struct {
   ScriptOpHandler handler;
 } kHandlers[] = {
     {0x01, OpIf},
-    {0x02, nullptr},  // CHOICE: ChoiceBlock from ins.choices, cursor glide, choice window slide-in
+    {0x02, OpChoice},  // CHOICE: ChoiceBlock from ins.choices, cursor glide, choice window slide-in
     {0x03, OpVar},
     {0x04, OpQuit},
     {0x05, OpWait},

@@ -7,6 +7,7 @@
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/script.h"
+#include "screens/choice.h"
 
 int16_t ScriptVariables[SCRIPT_VARIABLE_COUNT];
 uint8_t ReadTextBitmap[READ_TEXT_ROWS][READ_TEXT_ROW_BYTES];
@@ -98,6 +99,6 @@ int ExecuteChoiceAction(int index) {
       break;
   }
   MarkTextRead(option.readId);
-  // The choice window's slide-out starts here (unless EffectSkip) once the choice window exists.
+  StartChoiceSlideOut();
   return 1;
 }

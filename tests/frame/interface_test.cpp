@@ -81,11 +81,10 @@ TEST_F(InterfaceTest, FramesGoToTheirSlotsWithTheirRecords) {
   EXPECT_NE(SlotSurface(1006), nullptr);  // the right-click menu's
   EXPECT_EQ(SlotSurface(1010)->width, 384);
   EXPECT_EQ(r.mailMask.height, 60);
-  EXPECT_NE(r.choiceTextLayer, nullptr);
   EXPECT_NE(r.fullScreenTextLayer, nullptr);
   ReleaseGame();
   EXPECT_EQ(InterfacePictures.mailMask.raw, nullptr);
-  EXPECT_EQ(InterfacePictures.choiceTextLayer, nullptr);
+  EXPECT_EQ(InterfacePictures.fullScreenTextLayer, nullptr);
 }
 
 TEST_F(InterfaceTest, MissingPicturesAndOversizedFrameSetsStopTheStart) {
@@ -100,7 +99,7 @@ TEST_F(InterfaceTest, MissingPicturesAndOversizedFrameSetsStopTheStart) {
     WriteChip(c.name, c.frames ? Frames(c.frames) : std::vector<unsigned char>{});
     EXPECT_EQ(InitGame(), 0) << c.name << " " << c.frames;
     EXPECT_EQ(GameReady(), 0);
-    EXPECT_EQ(InterfacePictures.choiceNormalMask.raw, nullptr) << c.name;
+    EXPECT_EQ(InterfacePictures.fullScreenTextLayer, nullptr) << c.name;
     EXPECT_EQ(InterfacePictures.mailMask.raw, nullptr) << c.name;
   }
   // 101 frames is what the tables hold.

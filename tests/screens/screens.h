@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "script/interpreter.h"
 #include "script/records.h"
+#include "screens/backlog.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/txtcolor.h"
@@ -40,6 +41,7 @@ struct WindowFolder : ScriptFolder {
     memset(&MsgWindowSkin, 0, sizeof MsgWindowSkin);
     ASSERT_EQ(InitMsgWindow(), 1);
     MessageState.textRedraw = 1;
+    BacklogClear();  // what an earlier test recorded would change the window's buttons
     MsgRecomposeRequest = 0;
     GlyphTextMode = 1;
     ResetMessageReveal();

@@ -392,6 +392,7 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
     ReleaseWaitingMessage();
     SkipState.autoOnce = 0;    // (a click also disarms the one-shot auto advance)
     StepZoomLayers(PlatformTimeMs());
+    ChoiceBlock.active = 0;    // (the choice is not taken: its jump would lead back to the start)
     ASSERT_EQ(RunScript(0, 0), 1) << frame;
   }
   EXPECT_EQ(ScriptVariables[1], 1) << "stopped at " << ScriptPosition.pc;

@@ -1,5 +1,6 @@
 // The script assembler: exact bytes of its forms, labels, and the errors it reports.
 #include "tests/script/fixture.h"
+#include "screens/choice.h"
 
 namespace {
 std::vector<uint8_t> B(std::initializer_list<int> list) {
@@ -92,14 +93,16 @@ TEST_F(AssembledScriptTest, ChoiceTargetsAndIfSkipsLandOnTheirLabels) {
   const char* why = nullptr;
   ASSERT_EQ(DecodeScriptInstruction(ScriptPosition.buffer, ScriptPosition.size, 0, &ins, &why), 1) << why;
   ASSERT_EQ(ins.choiceCount, 2);
-  ChoiceBlock.count = 2;
+  // CHOICE built the block from the decoded options.
+  ASSERT_EQ(ChoiceBlock.count, 2u);
   for (int i = 0; i < 2; i++) {
-    ChoiceBlock.options[i].actionType = ins.choices[i].actionType;
-    ChoiceBlock.options[i].jumpOffset = ins.choices[i].target;
-    ChoiceBlock.options[i].readId = ins.choices[i].readId;
+    EXPECT_EQ(ChoiceBlock.options[i].actionType, ins.choices[i].actionType);
+    EXPECT_EQ(ChoiceBlock.options[i].jumpOffset, ins.choices[i].target);
+    EXPECT_EQ(ChoiceBlock.options[i].readId, ins.choices[i].readId);
   }
   EXPECT_STREQ(ins.choices[1].text, "two");
-  ASSERT_EQ(ExecuteChoiceAction(1), 1);
+  EXPECT_STREQ(ChoiceBlock.options[1].text, "two");
+  ASSERT_EQ(TakeChoice(1), 1);
   EXPECT_EQ(RunScript(0, 0), 1);
   EXPECT_EQ(ScriptVariables[1], 2);
 }

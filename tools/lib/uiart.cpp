@@ -262,6 +262,17 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
       !Add(files, "NmBase0.msk", 8, {Bytes(200, 34, plate.alpha)}, error))
     return 0;
 
+  // The choice rows, 384 x 41: at rest a deep blue bar with a pale rim, hovered a brighter one.
+  for (int hovered = 0; hovered < 2; hovered++) {
+    Art row(384, 41);
+    row.Paint([](int x, int y) { return InRoundRect(x, y, 0, 0, 384, 41, 12); }, hovered ? Rgb{255, 240, 200} : Rgb{190, 200, 235}, 255);
+    row.Paint([](int x, int y) { return InRoundRect(x, y, 3, 3, 381, 38, 9); }, hovered ? Rgb{150, 90, 40} : Rgb{30, 40, 90}, 230);
+    std::string base = hovered ? "SelWnd1" : "SelWnd0";
+    if (!Add(files, (base + ".wip").c_str(), 24, {row.Picture()}, error) ||
+        !Add(files, (base + ".msk").c_str(), 8, {Bytes(384, 41, row.alpha)}, error))
+      return 0;
+  }
+
   // The click-wait icon: a down-pointing triangle bobbing through four frames.
   Art wait(80, 20);
   for (int f = 0; f < 4; f++) {
@@ -291,14 +302,6 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
 }
 
 int BuildScreenArt(std::vector<ArcInputFile>* files, std::string* error) {
-  // The choice rows, 384 x 41: a slate plate at rest and a warm one hovered.
-  auto row = [&](const char* wip, const char* msk, Rgb plate) {
-    Art a(384, 41);
-    a.Paint([](int x, int y) { return InRoundRect(x, y, 0, 0, 384, 41, 12); }, plate, 220);
-    return Add(files, wip, 24, {a.Picture()}, error) && Add(files, msk, 8, {Bytes(384, 41, a.alpha)}, error);
-  };
-  if (!row("SelWnd0.wip", "SelWnd0.msk", {40, 60, 110}) || !row("SelWnd1.wip", "SelWnd1.msk", {170, 110, 50}))
-    return 0;
   // A frame set: frame 1 the panel (w x h) with its mask and hit map (item i in its row or column), the
   // others small plates placed on the items.
   auto frameSet = [&](const char* wip, const char* msk, const char* ip, int w, int h, int frames, int items,

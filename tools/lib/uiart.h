@@ -1,7 +1,8 @@
 // The interface pictures every game's "CHIP.ARC" holds, painted procedurally: the message window skin 0
 // ("WinBase0.wip" with its 20 frames, "WinBase0.msk", the button hit map "Winip0.msk", the name plate
 // "NmBase0.wip" and "NmBase0.msk"), the click-wait icon ("clkwait.wip", four 20 x 20 frames, and
-// "clkwait.msk"), a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
+// "clkwait.msk"), the choice rows ("SelWnd0.wip"/".msk" at rest, "SelWnd1.wip"/".msk" hovered, 384 x 41),
+// a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
 // ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
 // pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
 // map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk") and the other screens'

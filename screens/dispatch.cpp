@@ -1,0 +1,328 @@
+#include "screens/dispatch.h"
+
+#include <initializer_list>
+
+#include "app/frame.h"
+#include "app/pointer.h"
+#include "app/settings.h"
+#include "platform/clock.h"
+#include "script/records.h"
+#include "script/script.h"
+#include "screens/backlog.h"
+#include "screens/choice.h"
+#include "screens/msgtext.h"
+#include "screens/msgwindow.h"
+#include "sound/scriptsound.h"
+#include "stage/transition.h"
+
+DirectionKeyPair DirectionKeyTable[kDirectionSources];
+ScreenInputHook ScreenInputHooks[kScreenHooks];
+
+// ---------------------------------------------------------------------------------------------------------
+// The places where subsystems that are not built yet join the dispatch; each does nothing until it arrives.
+
+// The popup menu opens (from the mouse the pointer first glides to it).
+static void OpenPopupMenu(int fromMouse) { (void)fromMouse; }
+// The quick save to "save99" (nothing under the save lock).
+static void QuickSave() {}
+// A quake with a count of 0 or more runs; it is stopped (kind 0).
+static int QuakeStoppable() { return 0; }
+static void StopQuake() {}
+// A movie plays; it is released with its surface (the player skips it).
+static int MoviePlaying() { return 0; }
+static void SkipMovie() {}
+
+// ---------------------------------------------------------------------------------------------------------
+
+static int Skipping() { return MessageState.skip || MessageState.readSkip; }
+static int WaitingOrChoices() { return MessageState.messageWaiting || ChoiceBlock.active; }
+static int ScreenOpen(int screen) { return ScreenInputHooks[screen].open && ScreenInputHooks[screen].open(); }
+
+static int KeyPressed(const InputState* k, int bit) { return (k->pressed >> bit) & 1; }
+static int PadPressed(const InputState* p, int button) { return (p->pressed >> (kPadBitButton0 + button)) & 1; }
+
+int ConfirmInput(const InputState* keyboard, const InputState* pad) {
+  return KeyPressed(keyboard, kKeyBitReturn) || PadPressed(pad, 0);
+}
+
+int CancelInput(const InputState* keyboard, const InputState* pad) {
+  return KeyPressed(keyboard, kKeyBitEscape) || KeyPressed(keyboard, kKeyBitPad0) ||
+         KeyPressed(keyboard, kKeyBitSpace) || PadPressed(pad, 1) || PadPressed(pad, 3);
+}
+
+// The three sources of a direction: {record, bit, pair index}.
+struct DirectionSource {
+  int pad;  // 0 the keyboard record, 1 the pad's
+  int bit;
+  int pair;
+};
+static DirectionSource SourceOf(int direction, int k) {
+  static const int kNumPad[4] = {kKeyBitPad8, kKeyBitPad2, kKeyBitPad4, kKeyBitPad6};
+  if (k == 0) return {0, kKeyBitUp + direction, direction};
+  if (k == 1) return {1, kPadBitUp + direction, 4 + direction};
+  return {0, kNumPad[direction], 8 + direction};
+}
+
+int ScreenDirection(int direction, const InputState* keyboard, const InputState* pad) {
+  for (int k = 0; k < 3; k++) {
+    DirectionSource s = SourceOf(direction, k);
+    const InputState* r = s.pad ? pad : keyboard;
+    if (((r->held >> s.bit) & 1) && !DirectionKeyTable[s.pair].held) return 1;
+  }
+  return 0;
+}
+
+int PressedDirection(int direction, const InputState* keyboard, const InputState* pad) {
+  for (int k = 0; k < 3; k++) {
+    DirectionSource s = SourceOf(direction, k);
+    if (((s.pad ? pad : keyboard)->pressed >> s.bit) & 1) return 1;
+  }
+  return 0;
+}
+
+void TrackDirectionKeys(const InputState* keyboard, const InputState* pad, uint32_t now) {
+  for (int d = 0; d < 4; d++)
+    for (int k = 0; k < 3; k++) {
+      DirectionSource s = SourceOf(d, k);
+      const InputState* r = s.pad ? pad : keyboard;
+      if ((r->pressed >> s.bit) & 1) DirectionKeyTable[s.pair] = {1, now};
+      if ((r->released >> s.bit) & 1) DirectionKeyTable[s.pair].held = 0;
+    }
+}
+
+void ReleaseHeldDirections(uint32_t now) {
+  for (auto& pair : DirectionKeyTable)
+    if (pair.held && now - pair.since > kDirectionRepeatMs) pair.held = 0;
+}
+
+void ResetInputDispatch() {
+  for (auto& pair : DirectionKeyTable) pair = {0, 0};
+}
+
+// Auto mode on or off; a message shown whole starts its wait for the auto advance now.
+static void ToggleAutoMode(uint32_t now) {
+  SkipState.autoMode = !SkipState.autoMode;
+  if (MessageState.fullyShown) {
+    SkipState.autoClock = now;
+    SkipState.autoClockStarted = 1;
+  }
+}
+
+// Left or right Ctrl, numeric-pad 5 or pad button 2 in one of a record's words.
+static int SkipKeyIn(uint32_t keys, uint32_t padWord) {
+  return ((keys >> kKeyBitLeftCtrl) & 1) || ((keys >> kKeyBitRightCtrl) & 1) || ((keys >> kKeyBitPad5) & 1) ||
+         ((padWord >> (kPadBitButton0 + 2)) & 1);
+}
+
+static void EndSkipByPlayer() {
+  MessageState.skip = 0;
+  MessageState.clickInterrupted = 1;
+}
+
+// A confirm or click on a waiting message: the voice stops, and the rest is shown or the message released.
+static void AdvanceMessage() {
+  ScriptStopVoice();
+  ReleaseWaitingMessage();
+}
+
+// The one-shot auto advance of AUTO_ONCE ends at a confirm or click, and takes the voice with it.
+static void DisarmAutoOnce() {
+  if (!SkipState.autoOnce) return;
+  ScriptStopVoice();
+  SkipState.autoOnce = 0;
+}
+
+void HandleKeyInput(uint32_t now, const InputState* kb, const InputState* pad) {
+  const int transitionAtStart = TransitionRunning();
+  // The screens in their order: the first one open takes the keys.
+  for (int screen = kScreenYesNo; screen <= kScreenMailImage; screen++) {
+    if (!ScreenOpen(screen)) continue;
+    int r = ScreenInputHooks[screen].keys ? ScreenInputHooks[screen].keys(now, kb, pad) : 1;
+    if (r == 2) return;
+    if (r == 1) return TrackDirectionKeys(kb, pad, now);
+  }
+  if (QuakeStoppable() && ConfirmInput(kb, pad)) {
+    StopQuake();
+    return TrackDirectionKeys(kb, pad, now);
+  }
+  for (int screen : {kScreenMailPanel, kScreenRegionMap}) {
+    if (!ScreenOpen(screen) || !ScreenInputHooks[screen].keys) continue;
+    if (ScreenInputHooks[screen].keys(now, kb, pad)) return TrackDirectionKeys(kb, pad, now);
+  }
+  if (ChoiceBlock.active) {
+    if (ScreenDirection(kDirUp, kb, pad)) ChoiceHighlightPrevious();
+    if (ScreenDirection(kDirDown, kb, pad)) ChoiceHighlightNext();
+  }
+  if (MsgWindowSkin.fadeActive) return TrackDirectionKeys(kb, pad, now);
+
+  const int hidden = MessageState.windowHidden != 0;
+  // The message window's own keys.
+  if (WaitingOrChoices() && !hidden && !Skipping() && !transitionAtStart) {
+    if (PressedDirection(kDirLeft, kb, pad)) OpenBacklogIfAny();
+    if (PressedDirection(kDirRight, kb, pad)) ToggleAutoMode(now);
+    if (KeyPressed(kb, kKeyBitF1) || PadPressed(pad, 4) || KeyPressed(kb, kKeyBitPad9)) QuickSave();
+    if ((KeyPressed(kb, kKeyBitF2) || PadPressed(pad, 5) || KeyPressed(kb, kKeyBitPad3)) && CanReplayVoice())
+      ReplayVoice();
+  }
+  // Tab and Space: the popup menu or hiding the window, the other way round by RButtonMode.
+  if ((KeyPressed(kb, kKeyBitTab) || KeyPressed(kb, kKeyBitPad1) || PadPressed(pad, 6)) && !Skipping() &&
+      WaitingOrChoices()) {
+    if (Settings.RButtonMode == 0)
+      OpenPopupMenu(0);
+    else
+      MessageState.windowHidden = !MessageState.windowHidden;
+  }
+  // Skip while Ctrl (numeric-pad 5, pad button 2) is held: read text only when SkipType asks for it.
+  if (!MessageState.windowHidden && !BacklogRing.screenOpen) {
+    if (!MessageState.skip && (MessageState.readBefore || Settings.SkipType == 0) &&
+        SkipKeyIn(kb->held, pad->held) && !ChoiceBlock.active) {
+      MessageState.skip = 1;
+      ScriptStopVoice();
+    }
+    if (SkipKeyIn(kb->released, pad->released)) EndSkipByPlayer();
+    if (SkipKeyIn(kb->pressed, pad->pressed)) ScriptStopVoice();
+  }
+  if ((KeyPressed(kb, kKeyBitSpace) || KeyPressed(kb, kKeyBitPad7) || PadPressed(pad, 1)) && !Skipping() &&
+      WaitingOrChoices()) {
+    if (Settings.RButtonMode == 0)
+      MessageState.windowHidden = !MessageState.windowHidden;
+    else
+      OpenPopupMenu(0);
+  }
+  if (MoviePlaying() && (KeyPressed(kb, kKeyBitReturn) || KeyPressed(kb, kKeyBitLeftCtrl) ||
+                         KeyPressed(kb, kKeyBitRightCtrl) || PadPressed(pad, 0) || PadPressed(pad, 2)))
+    SkipMovie();
+  if (ConfirmInput(kb, pad)) {
+    if (Skipping())
+      EndSkipByPlayer();
+    else if (MessageState.messageWaiting && !MessageState.windowHidden && !ChoiceBlock.active)
+      AdvanceMessage();
+    if (ChoiceBlock.active && !MessageState.windowHidden && !ChoiceSlide.active) {
+      int32_t i = ChoiceHighlighted();
+      if (i >= 0) TakeChoice(i);
+    }
+    if (SkippableScriptFlag) AbortCalledScript();
+    ScriptStopWaitedSoundEffects();
+    DisarmAutoOnce();
+  }
+  TrackDirectionKeys(kb, pad, now);
+}
+
+void HandleMouseHover(int32_t wheel) {
+  const int32_t x = CursorX, y = CursorY;
+  for (int screen = kScreenYesNo; screen <= kScreenPopup; screen++) {
+    if (!ScreenOpen(screen) || !ScreenInputHooks[screen].hover) continue;
+    if (ScreenInputHooks[screen].hover(x, y, wheel)) {
+      MsgWindowSkin.hoveredButton = 0;
+      return;
+    }
+  }
+  for (int screen : {kScreenRegionMap, kScreenMailPanel})
+    if (ScreenOpen(screen) && ScreenInputHooks[screen].hover) ScreenInputHooks[screen].hover(x, y, wheel);
+  if (WaitingOrChoices()) {
+    // Bytes of the hit map other than the six buttons are no button.
+    int32_t b = HitTestMsgWindow(x, y);
+    MsgWindowSkin.hoveredButton = b >= 1 && b <= 6 ? b : 0;
+    if (ChoiceBlock.active) ChoiceHoverAt(x, y);
+  }
+  if (wheel > 0 && WaitingOrChoices() && !MessageState.windowHidden && !MsgWindowSkin.fadeActive &&
+      !ScreenOpen(kScreenMailImage) && !Skipping())
+    OpenBacklogIfAny();
+}
+
+// A click on window button 1..6.
+static void ClickWindowButton(int32_t button) {
+  switch (button) {
+    case 1:
+      if (ChoiceBlock.active || MessageState.readSkip) break;
+      MessageState.skip = 1;
+      ScriptStopVoice();
+      break;
+    case 2: ToggleAutoMode(PlatformTimeMs()); break;
+    case 3: QuickSave(); break;
+    case 4: OpenBacklogIfAny(); break;
+    case 5:
+      if (CanReplayVoice()) ReplayVoice();
+      break;
+    case 6:
+      if (Settings.RButtonMode == 0)
+        OpenPopupMenu(1);
+      else if (!MessageState.readSkip)
+        MessageState.windowHidden = 1;
+      break;
+  }
+}
+
+void HandleLeftClick(int32_t x, int32_t y) {
+  for (int screen = kScreenYesNo; screen <= kScreenBacklog; screen++) {
+    if (!ScreenOpen(screen)) continue;
+    if (ScreenInputHooks[screen].leftClick) ScreenInputHooks[screen].leftClick(x, y);
+    return;
+  }
+  if (Skipping()) {
+    EndSkipByPlayer();
+    if (!ScreenOpen(kScreenRegionMap)) return;
+  }
+  for (int screen : {kScreenPopup, kScreenMailImage, kScreenRegionMap, kScreenMailPanel}) {
+    if (!ScreenOpen(screen) || !ScreenInputHooks[screen].leftClick) continue;
+    if (ScreenInputHooks[screen].leftClick(x, y)) return;
+  }
+  const int hidden = MessageState.windowHidden != 0;
+  int32_t button = MsgWindowSkin.hoveredButton;
+  if (WaitingOrChoices() && !hidden && !TransitionRunning() && !MsgWindowSkin.fadeActive && button >= 1 &&
+      button <= 6) {
+    ClickWindowButton(button);
+    return;
+  }
+  ScriptStopWaitedSoundEffects();
+  if (QuakeStoppable()) StopQuake();
+  DisarmAutoOnce();
+  if (MessageState.messageWaiting && !hidden && !ChoiceBlock.active && !TransitionRunning() &&
+      !MsgWindowSkin.fadeActive)
+    AdvanceMessage();
+  if (ChoiceBlock.active && !hidden && !TransitionRunning() && !ChoiceSlide.active) {
+    int32_t row = ChoiceRowAt(x, y);
+    if (row >= 0) TakeChoice(row);
+  }
+  if (MoviePlaying()) SkipMovie();
+  if (SkippableScriptFlag) AbortCalledScript();
+}
+
+void HandleRightClick() {
+  // Here the mail image comes before the popup menu.
+  for (int screen : {kScreenYesNo, kScreenSaveLoad, kScreenConfig, kScreenBacklog, kScreenMailImage, kScreenPopup}) {
+    if (!ScreenOpen(screen)) continue;
+    if (ScreenInputHooks[screen].rightClick) ScreenInputHooks[screen].rightClick();
+    return;
+  }
+  if (ScreenOpen(kScreenRegionMap) && ScreenInputHooks[kScreenRegionMap].rightClick)
+    ScreenInputHooks[kScreenRegionMap].rightClick();
+  if (!WaitingOrChoices() || Skipping()) return;
+  if (MessageState.windowHidden)
+    MessageState.windowHidden = 0;
+  else if (Settings.RButtonMode == 0)
+    MessageState.windowHidden = 1;
+  else
+    OpenPopupMenu(1);
+}
+
+void HandleMiddleClick() {
+  if (BacklogRing.screenOpen) return;  // the backlog screen replays its own lines once it exists
+  if (MessageState.messageWaiting && CanReplayVoice()) ReplayVoice();
+}
+
+// The pointer's entries take the frame's cursor position from the game's records.
+static void LeftClickAt(uint16_t x, uint16_t y) { HandleLeftClick(x, y); }
+static void RightClickAt(uint16_t, uint16_t) { HandleRightClick(); }
+static void MiddleClickAt(uint16_t, uint16_t) { HandleMiddleClick(); }
+// A pass without a button: the region map's click state returns to 0 once region maps exist.
+static void RegionMapNoClick() {}
+
+void InstallInputDispatch() {
+  InputDispatch.HandleKeyInput = HandleKeyInput;
+  InputDispatch.HandleMouseHover = HandleMouseHover;
+  InputDispatch.HandleLeftClick = LeftClickAt;
+  InputDispatch.HandleRightClick = RightClickAt;
+  InputDispatch.HandleMiddleClick = MiddleClickAt;
+  InputDispatch.NoButtonPressed = RegionMapNoClick;
+}
