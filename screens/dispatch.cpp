@@ -12,6 +12,11 @@
 #include "screens/choice.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/popupmenu.h"
+#include "screens/yesno.h"
+#include "script/savegame.h"
+#include "sound/movie.h"
+#include "stage/screenfx.h"
 #include "sound/scriptsound.h"
 #include "stage/transition.h"
 
@@ -19,20 +24,59 @@ DirectionKeyPair DirectionKeyTable[kDirectionSources];
 ScreenInputHook ScreenInputHooks[kScreenHooks];
 
 // ---------------------------------------------------------------------------------------------------------
-// The places where subsystems that are not built yet join the dispatch; each does nothing until it arrives.
+// The other subsystems as the dispatch reaches them.
 
-// The popup menu opens (from the mouse the pointer first glides to it).
-static void OpenPopupMenu(int fromMouse) { (void)fromMouse; }
-// The quick save to "save99" (nothing under the save lock).
-static void QuickSave() {}
-// A quake with a count of 0 or more runs; it is stopped (kind 0).
-static int QuakeStoppable() { return 0; }
-static void StopQuake() {}
-// A movie plays; it is released with its surface (the player skips it).
-static int MoviePlaying() { return 0; }
-static void SkipMovie() {}
+// The popup menu opens; from the mouse the pointer first glides to it.
+static void OpenPopupMenuFrom(int fromMouse) {
+  if (fromMouse)
+    OpenPopupMenuByPointer();
+  else
+    OpenPopupMenu();
+}
+// A quake with a count of 0 or more runs (a wave asked to run until stopped keeps -1 there); the player's
+// confirm stops it.
+static int QuakeStoppable() {
+  const QuakeStateRecord& q = QuakeState;
+  return q.kind != kQuakeOff && (q.count >= 0 || (q.count == -1 && (q.kind == kQuakeRowWave || q.kind == kQuakeColumnWave)));
+}
+static int MoviePlaying() { return MovieMode != 0; }
 
-// ---------------------------------------------------------------------------------------------------------
+// The yes/no dialog and the popup menu in the dispatch's order.
+static int YesNoOpen() { return YesNoDialog.open != 0; }
+static int YesNoKeys(uint32_t, const InputState* kb, const InputState* pad) {
+  return YesNoDialogKeys(kb, pad) ? 2 : 1;  // the narrower cancel ends the pass without the tracking
+}
+static int YesNoHover(int32_t x, int32_t y, int32_t) {
+  YesNoDialogHover(x, y);
+  return 1;
+}
+static int YesNoLeftClick(int32_t, int32_t) {
+  YesNoDialogLeftClick();
+  return 1;
+}
+static int YesNoRightClick() { return 1; }  // a right click does nothing while the dialog is open
+
+static int PopupOpen() { return PopupMenu.open != 0; }
+static int PopupKeys(uint32_t, const InputState* kb, const InputState* pad) {
+  uint32_t dirs = 0;
+  const uint32_t bits[4] = {kPopupDirUp, kPopupDirDown, kPopupDirLeft, kPopupDirRight};
+  for (int d = kDirUp; d <= kDirRight; d++)
+    if (ScreenDirection(d, kb, pad)) dirs |= bits[d];
+  PopupMenuKeys(dirs, ConfirmInput(kb, pad), CancelInput(kb, pad));
+  return 1;
+}
+static int PopupHover(int32_t x, int32_t y, int32_t) {
+  if (!TransitionRunning()) PopupMenuHover(x, y);
+  return 1;
+}
+static int PopupLeftClick(int32_t, int32_t) {
+  PopupMenuLeftClick();
+  return 1;
+}
+static int PopupRightClick() {
+  PopupMenuRightClick();
+  return 1;
+}
 
 static int Skipping() { return MessageState.skip || MessageState.readSkip; }
 static int WaitingOrChoices() { return MessageState.messageWaiting || ChoiceBlock.active; }
@@ -142,7 +186,7 @@ void HandleKeyInput(uint32_t now, const InputState* kb, const InputState* pad) {
     if (r == 1) return TrackDirectionKeys(kb, pad, now);
   }
   if (QuakeStoppable() && ConfirmInput(kb, pad)) {
-    StopQuake();
+    StageQuakeStop();
     return TrackDirectionKeys(kb, pad, now);
   }
   for (int screen : {kScreenMailPanel, kScreenRegionMap}) {
@@ -168,7 +212,7 @@ void HandleKeyInput(uint32_t now, const InputState* kb, const InputState* pad) {
   if ((KeyPressed(kb, kKeyBitTab) || KeyPressed(kb, kKeyBitPad1) || PadPressed(pad, 6)) && !Skipping() &&
       WaitingOrChoices()) {
     if (Settings.RButtonMode == 0)
-      OpenPopupMenu(0);
+      OpenPopupMenuFrom(0);
     else
       MessageState.windowHidden = !MessageState.windowHidden;
   }
@@ -187,11 +231,11 @@ void HandleKeyInput(uint32_t now, const InputState* kb, const InputState* pad) {
     if (Settings.RButtonMode == 0)
       MessageState.windowHidden = !MessageState.windowHidden;
     else
-      OpenPopupMenu(0);
+      OpenPopupMenuFrom(0);
   }
   if (MoviePlaying() && (KeyPressed(kb, kKeyBitReturn) || KeyPressed(kb, kKeyBitLeftCtrl) ||
                          KeyPressed(kb, kKeyBitRightCtrl) || PadPressed(pad, 0) || PadPressed(pad, 2)))
-    SkipMovie();
+    StopMovie();
   if (ConfirmInput(kb, pad)) {
     if (Skipping())
       EndSkipByPlayer();
@@ -246,7 +290,7 @@ static void ClickWindowButton(int32_t button) {
       break;
     case 6:
       if (Settings.RButtonMode == 0)
-        OpenPopupMenu(1);
+        OpenPopupMenuFrom(1);
       else if (!MessageState.readSkip)
         MessageState.windowHidden = 1;
       break;
@@ -275,7 +319,7 @@ void HandleLeftClick(int32_t x, int32_t y) {
     return;
   }
   ScriptStopWaitedSoundEffects();
-  if (QuakeStoppable()) StopQuake();
+  if (QuakeStoppable()) StageQuakeStop();
   DisarmAutoOnce();
   if (MessageState.messageWaiting && !hidden && !ChoiceBlock.active && !TransitionRunning() &&
       !MsgWindowSkin.fadeActive)
@@ -284,7 +328,7 @@ void HandleLeftClick(int32_t x, int32_t y) {
     int32_t row = ChoiceRowAt(x, y);
     if (row >= 0) TakeChoice(row);
   }
-  if (MoviePlaying()) SkipMovie();
+  if (MoviePlaying()) StopMovie();
   if (SkippableScriptFlag) AbortCalledScript();
 }
 
@@ -303,7 +347,7 @@ void HandleRightClick() {
   else if (Settings.RButtonMode == 0)
     MessageState.windowHidden = 1;
   else
-    OpenPopupMenu(1);
+    OpenPopupMenuFrom(1);
 }
 
 void HandleMiddleClick() {
@@ -325,4 +369,6 @@ void InstallInputDispatch() {
   InputDispatch.HandleRightClick = RightClickAt;
   InputDispatch.HandleMiddleClick = MiddleClickAt;
   InputDispatch.NoButtonPressed = RegionMapNoClick;
+  ScreenInputHooks[kScreenYesNo] = {YesNoOpen, YesNoKeys, YesNoHover, YesNoLeftClick, YesNoRightClick};
+  ScreenInputHooks[kScreenPopup] = {PopupOpen, PopupKeys, PopupHover, PopupLeftClick, PopupRightClick};
 }
