@@ -9,15 +9,11 @@ source "$(dirname "$0")/lib/common.sh"
 
 make_sample
 art=$TMP/art
-mkdir -p "$art/ui"
+mkdir -p "$art"
 for c in flat:200,180,40 red:200,40,40 green:40,160,40 blue:40,40,200 cyan:0,200,200 magenta:200,0,200; do
-  convert -size 800x600 "xc:rgb(${c#*:})" "$art/${c%%:*}.png" || fail "ImageMagick"
-  "$BUILD/tools/wipconv" towip "$art/${c%%:*}.wip" "$art/${c%%:*}.png" >/dev/null || fail "wipconv"
+  picture "$art/${c%%:*}.wip" -size 800x600 "xc:rgb(${c#*:})"
 done
-"$BUILD/tools/sampleart" "$art/ui" || fail "sampleart"
-rm -rf "$art/ui/effect"
-rm -f "$GAME/CHIP.ARC"
-"$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$art"/*.wip "$art"/ui/* >/dev/null || fail "arcpack"
+make_chip "$art"/*.wip
 cat >"$art/START.txt" <<'SCR'
   BG_LOAD 0, 0, 0, 0, "flat"
   TRANSITION 0, 0
@@ -64,9 +60,7 @@ done:
   WAIT
   GOTO done
 SCR
-"$BUILD/tools/scrasm" "$art/START.txt" "$art/START.scr" || fail "scrasm"
-rm -f "$GAME/RIO.ARC"
-"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$art/START.scr" >/dev/null || fail "arcpack"
+install_start "$art/START.txt"
 # The slowest reveal (about ten characters a second), skipping only what was read, the window at the bottom.
 sed -i 's/^"MsgSpeed"=.*/"MsgSpeed"=dword:00000000/' "$REG"
 echo '"SkipType"=dword:00000001' >>"$REG"
