@@ -14,6 +14,7 @@
 #include "script/records.h"
 #include "screens/yesno.h"
 #include "stage/stage.h"
+#include "stage/zoom.h"
 
 WeatherEffectRecord WeatherEffectState;
 WeatherStencilBlock WeatherStencil;
@@ -203,24 +204,24 @@ static int Intersect(int32_t al, int32_t at, int32_t ar, int32_t ab, int32_t bl,
   return *l < *r && *t < *b;
 }
 
-// The mask a sprite layer hides particles with, over its rectangle on the screen (rows of `*pitch` bytes).
-// Null for an invisible layer or one without a usable mask. A zoomed layer is drawn from its scaled picture,
-// whose mask belongs to the zoom: until that mask is reachable here, a zoomed layer hides nothing.
+// The mask a sprite layer hides particles with, over its rectangle on the screen (rows of `*pitch` bytes):
+// a zoomed layer's scaled mask over its zoom destination, else its own mask over its destination. Null for
+// an invisible layer or one without a usable mask.
 static const uint8_t* SpriteHidingMask(int layer, RectLTRB* r, int32_t* pitch) {
   const StageLayerRecord& l = StageLayer[layer];
-  const StageLayerMask& m = StageLayerMasks[layer];
+  const StageLayerMask* m = l.zoomOn ? ZoomedLayerMask(layer) : &StageLayerMasks[layer];
+  const RectLTRB& d = l.zoomOn ? l.zoomDst : l.dst;
   const int32_t kFar = 1 << 24;  // records read back from a file may hold anything
-  if (!l.visible || l.zoomOn || !m.bytes || l.dst.left <= -kFar || l.dst.left >= kFar || l.dst.top <= -kFar ||
-      l.dst.top >= kFar)
+  if (!l.visible || !m || !m->bytes || d.left <= -kFar || d.left >= kFar || d.top <= -kFar || d.top >= kFar)
     return nullptr;
   // The mask covers the picture from its top-left corner: only the part of the rectangle it covers counts.
-  int64_t w = (int64_t)l.dst.right - l.dst.left, h = (int64_t)l.dst.bottom - l.dst.top;
-  if (w > m.width) w = m.width;
-  if (h > m.height) h = m.height;
+  int64_t w = (int64_t)d.right - d.left, h = (int64_t)d.bottom - d.top;
+  if (w > m->width) w = m->width;
+  if (h > m->height) h = m->height;
   if (w <= 0 || h <= 0) return nullptr;
-  *r = RectLTRB{l.dst.left, l.dst.top, (int32_t)(l.dst.left + w), (int32_t)(l.dst.top + h)};
-  *pitch = m.width;
-  return m.bytes;
+  *r = RectLTRB{d.left, d.top, (int32_t)(d.left + w), (int32_t)(d.top + h)};
+  *pitch = m->width;
+  return m->bytes;
 }
 
 int BuildParticleMask(const ParticleMaskJob* j) {

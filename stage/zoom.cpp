@@ -246,6 +246,11 @@ void DrawZoomedBackground(SlotId scene) {
   CopyRect(scene, usable ? (SlotId)kSlotBgZoomed : (SlotId)kSlotBgUnzoomed, bg.dst);
 }
 
+const StageLayerMask* ZoomedLayerMask(int layer) {
+  if (layer < 1 || layer >= kStageLayerCount || !s_scaledMasks[layer].bytes) return nullptr;
+  return &s_scaledMasks[layer];
+}
+
 void BlendZoomedSprite(int layer, SlotId work, SlotId scene) {
   if (layer < 1 || layer >= kStageLayerCount) return;
   StageLayerRecord& l = StageLayer[layer];

@@ -66,6 +66,10 @@ void RefreshZoomRectsAfterScroll(int backgroundMoved);
 SlotId ZoomBackgroundTarget(SlotId scene);
 // Composition, background: scales 918 into 922 when dirty and copies it onto the scene.
 void DrawZoomedBackground(SlotId scene);
+// The scaled mask of sprite layer 1..3 as the last composition made it (laid over the layer's zoom
+// destination, rows of its width), or null when the layer has none.
+const StageLayerMask* ZoomedLayerMask(int layer);
+
 // Composition, sprite layer 1..3 with its zoom on, composed on `work`: scales it (with its mask) into slot
 // 922 + layer when dirty or when the scaled size no longer matches, then blends it onto the scene. Left
 // out when its rectangles are not valid or its scaled surface or mask cannot be made.

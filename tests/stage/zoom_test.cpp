@@ -241,6 +241,22 @@ TEST_F(ZoomTest, StaleScaledSizeIsRebuilt) {
   EXPECT_EQ(SlotSurface(923), nullptr);
 }
 
+TEST_F(ZoomTest, ScaledMaskLiesOverTheZoomDestination) {
+  // The weather hides particles behind a zoomed sprite through this mask.
+  EXPECT_EQ(ZoomedLayerMask(1), nullptr);
+  Sprite(1, 100, 100, 40, 60);
+  StageSpriteZoom(0, 200);
+  ComposeScene();
+  const StageLayerMask* m = ZoomedLayerMask(1);
+  ASSERT_NE(m, nullptr);
+  const RectLTRB& d = StageLayer[1].zoomDst;
+  EXPECT_EQ(m->width, d.right - d.left);
+  EXPECT_EQ(m->height, d.bottom - d.top);
+  EXPECT_EQ(m->bytes[(size_t)(m->height / 2) * m->width + m->width / 2], 255);
+  ClearSpriteZoom(1);
+  EXPECT_EQ(ZoomedLayerMask(1), nullptr);
+}
+
 TEST_F(ZoomTest, OriginMovesTheAnchoredSprites) {
   Sprite(1, 500, 300, 100, 200);
   StageZoomAnchor(1);
