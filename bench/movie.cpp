@@ -1,5 +1,5 @@
-// Playing the sample's 800 x 600 movie through the engine (demux and decode on the movie's thread,
-// conversion into the display's format, the copy into slot 0 once a frame, the sound through the mixer)
+// Playing the sample's 800 x 600 movie through the engine (demux and decode on the movie's thread, each
+// frame converted into the display's format into slot 0 once it is due, the sound through the mixer)
 // against FFmpeg decoding and converting the same file alone (pictures into a buffer of the same format,
 // sound resampled to the mixer's format), as CPU time of the whole process in the same run.
 extern "C" {
@@ -123,7 +123,7 @@ double OneReference() {
 }
 
 // The engine: the movie opened and started as the MOVIE opcode does, the mixer run 40 ms at a time (as the
-// sound device would), and each frame copied into slot 0 as the frame update does, to the movie's end.
+// sound device would), and each frame drawn into slot 0 as the frame update does, to the movie's end.
 double OneEngine() {
   static const RectLTRB kFrame{0, 0, 800, 600};
   double t0 = ProcessCpuSeconds();
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
   ReleaseSlotSurfaces();
   PlatformAudioClose();
   printf("3 s movie at 800 x 600, median process CPU time of 9: FFmpeg decode and convert %.1f ms, engine "
-         "(decode, convert, copy, mix) %.1f ms\n",
+         "(decode, convert into slot 0, mix) %.1f ms\n",
          ref[4] * 1e3, eng[4] * 1e3);
   printf("movie ratio: %.3f (goal 1.15)\n", eng[4] / ref[4]);
   return 0;

@@ -36,9 +36,12 @@ enum {
 
 enum { SLOT_FREE = 0, SLOT_READY = 1, SLOT_SHOWN = 2 };
 
+// A decoded picture waiting in the ring, kept as the decoder gave it (a reference into the decoder's pool of
+// pictures, reused from frame to frame): it is converted into the display's format only once it is due, and
+// then straight into where it is drawn.
 struct MovieFrameSlot {
-  PlatformSurface* surface;
-  int64_t ms;  // the frame's time
+  AVFrame* picture;  // allocated at opening; its reference is dropped by the thread when it takes the slot
+  int64_t ms;        // the frame's time
   int state;
 };
 
@@ -61,6 +64,7 @@ struct PlatformMovie {
   AVCodecContext* vdec = nullptr;
   AVCodecContext* adec = nullptr;
   AVPixelFormat dstFormat = AV_PIX_FMT_NONE;
+  uint32_t depth = 0, rMask = 0, gMask = 0, bMask = 0;  // the format frames are delivered in
   PlatformMovieInfo info{};
   int64_t frameMs = 40;          // one frame's duration
   std::chrono::steady_clock::time_point openDeadline{};
@@ -110,6 +114,10 @@ struct PlatformMovie {
   uint32_t pausedAt = 0;
   int shown = -1;                 // the slot on show
   int64_t shownMs = -1;
+  uint64_t shownSerial = 0;       // counts the frames put on show
+  SwsContext* showSws = nullptr;  // converts the picture on show into the display's format
+  PlatformSurface* shownSurface = nullptr;  // the frame on show as a surface, made when first asked for
+  uint64_t surfaceSerial = 0;     // the frame shownSurface holds (0: none yet)
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -206,10 +214,11 @@ static AVCodecContext* OpenDecoder(AVStream* st) {
 static void FreeMovieParts(PlatformMovie* m) {
   for (AVPacket* p : m->videoPackets) av_packet_free(&p);
   m->videoPackets.clear();
-  for (auto& s : m->slots) {
-    PlatformReleaseSurface(s.surface);
-    s.surface = nullptr;
-  }
+  for (auto& s : m->slots) av_frame_free(&s.picture);
+  PlatformReleaseSurface(m->shownSurface);
+  m->shownSurface = nullptr;
+  sws_freeContext(m->showSws);
+  m->showSws = nullptr;
   PlatformAudioDestroyBuffer(m->buffer);
   m->buffer = nullptr;
   sws_freeContext(m->sws);
@@ -243,6 +252,10 @@ static PlatformMovie* OpenMovie(PlatformMovie* m, uint32_t depth, uint32_t r, ui
                                 uint32_t budgetMs, int* result) {
   av_log_set_level(AV_LOG_ERROR);
   m->dstFormat = PixelFormatFor(depth, r, g, b);
+  m->depth = depth;
+  m->rMask = r;
+  m->gMask = g;
+  m->bMask = b;
   if (m->dstFormat == AV_PIX_FMT_NONE) return FailOpen(m, PLATFORM_MOVIE_FORMAT, result);
   if (budgetMs) {
     m->openBounded = 1;
@@ -296,8 +309,8 @@ static PlatformMovie* OpenMovie(PlatformMovie* m, uint32_t depth, uint32_t r, ui
   m->soundFrame = av_frame_alloc();
   if (!m->packet || !m->frame || !m->soundFrame) return FailOpen(m, PLATFORM_MOVIE_NOT_MOVIE, result);
   for (auto& s : m->slots) {
-    s.surface = PlatformCreateSurface(m->info.width, m->info.height, depth, r, g, b);
-    if (!s.surface) return FailOpen(m, PLATFORM_MOVIE_NOT_MOVIE, result);
+    s.picture = av_frame_alloc();
+    if (!s.picture) return FailOpen(m, PLATFORM_MOVIE_NOT_MOVIE, result);
   }
   m->openBounded = 0;
   if (result) *result = PLATFORM_MOVIE_OK;
@@ -459,19 +472,7 @@ static int FreeSlot(PlatformMovie* m) {
   return -1;
 }
 
-// Converts the decoded picture into the slot's surface at the movie's size (a picture of another size, as
-// when the stream's size changes midway, is scaled to it). 1 when converted.
-static int ConvertPicture(PlatformMovie* m, const AVFrame* f, PlatformSurface* dst) {
-  if (f->width <= 0 || f->height <= 0) return 0;
-  m->sws = sws_getCachedContext(m->sws, f->width, f->height, (AVPixelFormat)f->format, m->info.width,
-                                m->info.height, m->dstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!m->sws) return 0;
-  uint8_t* planes[4] = {dst->pixels, nullptr, nullptr, nullptr};
-  int pitches[4] = {dst->pitch, 0, 0, 0};
-  return sws_scale(m->sws, f->data, f->linesize, 0, f->height, planes, pitches) == m->info.height;
-}
-
-// One step of the picture: a decoded frame converted into a free slot, or a packet handed to the decoder.
+// One step of the picture: a decoded frame put into a free slot, or a packet handed to the decoder.
 // 1 when something was done.
 static int StepVideo(PlatformMovie* m) {
   {
@@ -486,8 +487,11 @@ static int StepVideo(PlatformMovie* m) {
     int64_t ms = ts == AV_NOPTS_VALUE ? -1 : StreamMs(m, m->videoIndex, ts);
     if (ms < 0) ms = m->lastDecodedMs + m->frameMs;  // no time stamp: one frame after the last
     m->lastDecodedMs = ms;
-    int keep = ms + m->frameMs > m->startMs;  // frames before the seek target are left out
-    if (keep && ConvertPicture(m, m->frame, m->slots[slot].surface)) {
+    // Frames before the seek target are left out, and so is a picture without a size.
+    int keep = ms + m->frameMs > m->startMs && m->frame->width > 0 && m->frame->height > 0;
+    if (keep) {
+      av_frame_unref(m->slots[slot].picture);  // the picture last held here: the main thread let it go
+      av_frame_move_ref(m->slots[slot].picture, m->frame);
       std::lock_guard<std::mutex> g(m->lock);
       m->slots[slot].ms = ms;
       m->slots[slot].state = SLOT_READY;
@@ -634,11 +638,8 @@ int64_t PlatformMovieClockMs(PlatformMovie* m) {
   return ClockLocked(m);
 }
 
-int PlatformMovieUpdate(PlatformMovie* m, PlatformSurface** frame) {
-  if (frame) *frame = nullptr;
-  if (!m || !m->started) return PLATFORM_MOVIE_END;
-  std::lock_guard<std::mutex> g(m->lock);
-  if (frame && m->shown >= 0) *frame = m->slots[m->shown].surface;
+// Under lock: moves the frame on show to the one due at the clock.
+static int UpdateLocked(PlatformMovie* m) {
   if (m->paused) return PLATFORM_MOVIE_SAME;
   AccountPlayedLocked(m);
   if (!m->onWallClock && m->soundEnd >= 0 && m->played >= m->soundEnd) {
@@ -662,9 +663,9 @@ int PlatformMovieUpdate(PlatformMovie* m, PlatformSurface** frame) {
     m->slots[best].state = SLOT_SHOWN;
     m->shown = best;
     m->shownMs = m->slots[best].ms;
+    m->shownSerial++;
     m->wakeRequest = 1;
     m->wake.notify_all();
-    if (frame) *frame = m->slots[best].surface;
     return PLATFORM_MOVIE_NEW;
   }
   int waiting = 0;
@@ -672,6 +673,53 @@ int PlatformMovieUpdate(PlatformMovie* m, PlatformSurface** frame) {
   int pictureDone = m->videoEnded && !waiting && (m->shown < 0 || clock >= m->shownMs + m->frameMs);
   int soundDone = !m->useSound || m->onWallClock;
   return pictureDone && soundDone ? PLATFORM_MOVIE_END : PLATFORM_MOVIE_SAME;
+}
+
+int PlatformMovieUpdate(PlatformMovie* m, PlatformSurface** frame) {
+  if (frame) *frame = nullptr;
+  if (!m || !m->started) return PLATFORM_MOVIE_END;
+  int r;
+  {
+    std::lock_guard<std::mutex> g(m->lock);
+    r = UpdateLocked(m);
+  }
+  if (frame) *frame = PlatformMovieFrame(m);
+  return r;
+}
+
+// Converts the picture on show into `pixels` (rows `pitch` bytes apart) at the movie's size; a picture of
+// another size, as when the stream's size changes midway, is scaled to it. The slot on show is the main
+// thread's until the next Update frees it, so no lock is needed. 1 when converted.
+static int ConvertShown(PlatformMovie* m, uint8_t* pixels, int pitch) {
+  if (m->shown < 0) return 0;
+  const AVFrame* f = m->slots[m->shown].picture;
+  m->showSws = sws_getCachedContext(m->showSws, f->width, f->height, (AVPixelFormat)f->format, m->info.width,
+                                    m->info.height, m->dstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!m->showSws) return 0;
+  uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+  int pitches[4] = {pitch, 0, 0, 0};
+  return sws_scale(m->showSws, f->data, f->linesize, 0, f->height, planes, pitches) == m->info.height;
+}
+
+PlatformSurface* PlatformMovieFrame(PlatformMovie* m) {
+  if (!m || !m->started || m->shown < 0) return nullptr;
+  if (m->surfaceSerial == m->shownSerial) return m->shownSurface;
+  if (!m->shownSurface)
+    m->shownSurface = PlatformCreateSurface(m->info.width, m->info.height, m->depth, m->rMask, m->gMask, m->bMask);
+  if (!m->shownSurface) return nullptr;
+  m->shownSurface->generation++;
+  m->surfaceSerial = ConvertShown(m, m->shownSurface->pixels, m->shownSurface->pitch) ? m->shownSerial : 0;
+  return m->surfaceSerial ? m->shownSurface : nullptr;
+}
+
+int PlatformMovieDrawFrame(PlatformMovie* m, PlatformSurface* dst, int32_t x, int32_t y) {
+  if (!m || !m->started || m->shown < 0 || !dst || dst->locked) return 0;
+  if (dst->depth != m->depth || dst->rMask != m->rMask || dst->gMask != m->gMask || dst->bMask != m->bMask)
+    return 0;
+  if (x < 0 || y < 0 || x > dst->width - m->info.width || y > dst->height - m->info.height) return 0;
+  dst->generation++;
+  uint8_t* at = dst->pixels + (size_t)y * dst->pitch + (size_t)x * (m->depth / 8);
+  return ConvertShown(m, at, dst->pitch);
 }
 
 void PlatformMoviePause(PlatformMovie* m) {

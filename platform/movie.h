@@ -6,13 +6,14 @@
 // on show is the last one whose time has come. The movie ends once its last frame has had its time and its
 // sound has played out.
 //
-// Threads: PlatformMovieOpen, Seek, Start, Update, Pause, Resume and Close run on one thread (the main
-// thread). Start launches the decoding thread, which demuxes, decodes, converts pictures into a small ring
-// of frame surfaces and writes the sound into a streaming buffer of the mixer; the main thread only takes
-// the finished frame. Close stops and joins the thread before it frees anything.
+// Threads: PlatformMovieOpen, Seek, Start, Update, Frame, DrawFrame, Pause, Resume and Close run on one
+// thread (the main thread). Start launches the decoding thread, which demuxes, decodes pictures into a small
+// ring of decoded frames and writes the sound into a streaming buffer of the mixer; the main thread takes
+// the decoded frame that is due and converts it once into the display's format, straight into where it is
+// drawn when it fits there (no copy in between). Close stops and joins the thread before it frees anything.
 //
-// Lifetime: a PlatformMovie lives from Open to Close. A frame handed out by Update stays valid (and is not
-// written) until the next Update or Close.
+// Lifetime: a PlatformMovie lives from Open to Close. A frame handed out by Update or PlatformMovieFrame
+// stays valid until Close, and is not written until the next Update.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -64,9 +65,17 @@ int PlatformMovieSeek(PlatformMovie* movie, int64_t ms);
 // wall clock.
 int PlatformMovieStart(PlatformMovie* movie, uint32_t waitMs);
 
-// Takes the frame due at the movie's clock. `*frame` receives the frame on show (null before the first);
-// the movie's surfaces have the depth and masks given at opening and the movie's size.
+// Takes the frame due at the movie's clock. `frame` (may be null) receives PlatformMovieFrame's answer.
 int PlatformMovieUpdate(PlatformMovie* movie, PlatformSurface** frame);
+
+// The frame on show as a surface of the movie's size with the depth and masks given at opening (null before
+// the first frame). It is converted when first asked for after each new frame.
+PlatformSurface* PlatformMovieFrame(PlatformMovie* movie);
+
+// Converts the frame on show straight into `dst` with its top left corner at (x, y), without a surface in
+// between. 0 (nothing written) before the first frame, when `dst` has another format than the movie's, is
+// locked, or the frame does not fit wholly inside it at (x, y).
+int PlatformMovieDrawFrame(PlatformMovie* movie, PlatformSurface* dst, int32_t x, int32_t y);
 
 // Stops and restarts the clock and the sound; the position is kept. Nothing when not started.
 void PlatformMoviePause(PlatformMovie* movie);

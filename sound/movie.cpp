@@ -21,7 +21,6 @@ static struct {
   std::string savedName;
   const PlatformSurface* lastDst;  // where the frame on show was last drawn, and that surface's write count
   uint32_t lastDstGeneration;
-  PlatformSurface* lastFrame;
 } s_movie;
 
 static MovieStretchFunction s_stretch = StretchBlitFiltered;
@@ -35,7 +34,6 @@ void ReleaseMovie() {
   PlatformMovieClose(s_movie.movie);  // stops and joins the decoding thread first
   s_movie.movie = nullptr;
   s_movie.lastDst = nullptr;
-  s_movie.lastFrame = nullptr;
 }
 
 int OpenMovieStream(const char* path, int reopen) {
@@ -61,26 +59,33 @@ int StartMoviePlayback() {
 
 int UpdateMovieFrame(PlatformSurface* dst, const RectLTRB* dstRect) {
   if (!s_movie.movie) return 1;
-  PlatformSurface* frame = nullptr;
-  int r = PlatformMovieUpdate(s_movie.movie, &frame);
+  int r = PlatformMovieUpdate(s_movie.movie, nullptr);
   if (r == PLATFORM_MOVIE_END) {
     ReleaseMovie();
     return 1;
   }
-  if (!frame || !dst || !dstRect) return 0;
+  if (!dst || !dstRect) return 0;
   // The frame is drawn again only when it changed or something else wrote the destination since.
-  if (frame == s_movie.lastFrame && r == PLATFORM_MOVIE_SAME && dst == s_movie.lastDst &&
-      dst->generation == s_movie.lastDstGeneration)
-    return 0;
-  RectLTRB sample{0, 0, frame->width, frame->height};
+  if (r == PLATFORM_MOVIE_SAME && dst == s_movie.lastDst && dst->generation == s_movie.lastDstGeneration) return 0;
+  PlatformMovieInfo info;
+  PlatformMovieGetInfo(s_movie.movie, &info);
+  RectLTRB sample{0, 0, info.width, info.height};
   int drawn;
   if (dstRect->right == sample.right && dstRect->bottom == sample.bottom) {
-    PlatformRect src{sample.left, sample.top, sample.right, sample.bottom};
-    drawn = PlatformBltFast(dst, dstRect->left, dstRect->top, frame, &src, 0);
+    // At the window's size the frame is converted straight into the destination; the copy through the
+    // frame's own surface serves only where it does not fit there whole.
+    drawn = PlatformMovieDrawFrame(s_movie.movie, dst, dstRect->left, dstRect->top);
+    if (!drawn) {
+      PlatformSurface* frame = PlatformMovieFrame(s_movie.movie);
+      if (!frame) return 0;
+      PlatformRect src{sample.left, sample.top, sample.right, sample.bottom};
+      drawn = PlatformBltFast(dst, dstRect->left, dstRect->top, frame, &src, 0);
+    }
   } else {
+    PlatformSurface* frame = PlatformMovieFrame(s_movie.movie);
+    if (!frame) return 0;
     drawn = s_stretch(dst, frame, dstRect, nullptr, nullptr, Settings.UseFilt != 0, 0, &sample);
   }
-  s_movie.lastFrame = frame;
   s_movie.lastDst = drawn ? dst : nullptr;
   s_movie.lastDstGeneration = dst->generation;
   return 0;

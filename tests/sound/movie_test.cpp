@@ -358,6 +358,62 @@ TEST_F(MovieTest, DecoderScalesAResizedStreamToItsFirstSize) {
   PlatformMovieClose(m);
 }
 
+// The conversion straight into a destination gives the frame surface's pixels at the place asked for and
+// leaves every pixel around it alone; a destination of another format, a locked one, or a place where the
+// frame does not fit whole is refused with nothing written.
+TEST_F(MovieTest, DrawFrameWritesOnlyTheFramesPlace) {
+  const MovieSpec& spec = TestMovies::Get().resize;
+  PlatformMovie* m = PlatformMovieOpen((TestMovies::Get().dir / "resize.mpg").c_str(), 32, 0xff0000, 0xff00, 0xff,
+                                       nullptr);
+  ASSERT_NE(m, nullptr);
+  PlatformSurface* target = PlatformCreateSurface(340, 260, 32, 0xff0000, 0xff00, 0xff);
+  PlatformSurface* other = PlatformCreateSurface(340, 260, 16, 0xf800, 0x7e0, 0x1f);
+  ASSERT_TRUE(target && other);
+  EXPECT_EQ(PlatformMovieDrawFrame(m, target, 0, 0), 0);  // not started: no frame
+  ASSERT_TRUE(PlatformMovieStart(m, 5000));
+  PlatformSurface* f = nullptr;
+  for (int i = 0; i < 200 && (!f || FrameNumber(f, 320, 240, 240) < 3); i++) {
+    MixTo(mixedMs + 10);
+    PlatformMovieUpdate(m, &f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(f, nullptr);
+  int n = FrameNumber(f, 320, 240, 240);
+  const uint32_t kGuard = 0x00123456;
+  auto fill = [&] {
+    for (int y = 0; y < 260; y++)
+      for (int x = 0; x < 340; x++) ((uint32_t*)(target->pixels + y * target->pitch))[x] = kGuard;
+  };
+  auto untouched = [&] {
+    for (int y = 0; y < 260; y++)
+      for (int x = 0; x < 340; x++)
+        if (ColourAt(target, x, y) != kGuard) return false;
+    return true;
+  };
+  fill();
+  for (auto [x, y] : {std::pair{21, 0}, {0, 21}, {-1, 0}, {0, -1}}) {
+    EXPECT_EQ(PlatformMovieDrawFrame(m, target, x, y), 0) << x << "," << y;
+  }
+  EXPECT_EQ(PlatformMovieDrawFrame(m, other, 0, 0), 0);
+  PlatformLockSurface(target, nullptr, nullptr);
+  EXPECT_EQ(PlatformMovieDrawFrame(m, target, 0, 0), 0);
+  PlatformUnlockSurface(target);
+  EXPECT_TRUE(untouched());
+  uint32_t generation = target->generation;
+  ASSERT_EQ(PlatformMovieDrawFrame(m, target, 20, 20), 1);
+  EXPECT_NE(target->generation, generation);
+  for (int y = 0; y < 260; y++)
+    for (int x = 0; x < 340; x++) {
+      int inside = x >= 20 && y >= 20;
+      uint32_t want = inside ? ColourAt(f, x - 20, y - 20) : kGuard;
+      ASSERT_EQ(ColourAt(target, x, y), want) << x << "," << y;
+    }
+  EXPECT_TRUE(Near(ColourAt(target, 180, 80), MovieBlockColour(MovieFrameBlock(spec, n))));
+  PlatformMovieClose(m);
+  PlatformReleaseSurface(target);
+  PlatformReleaseSurface(other);
+}
+
 }  // namespace
 
 namespace {
