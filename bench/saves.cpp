@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "bench/benchutil.h"
 #include "bench/pixmanref.h"
+#include "display/lzss.h"
 #include "display/slots.h"
 #include "display/surfutil.h"
 #include "platform/files.h"
@@ -119,6 +120,14 @@ void Capture() {
 void Build() {
   if (!BuildSlotSave(&g_file, g_thumbnail, 1)) abort();
 }
+void BuildNoThumbnail() {
+  if (!BuildSlotSave(&g_file, nullptr, 1)) abort();
+}
+std::vector<unsigned char> g_packed;
+void PackThumbnail() {
+  g_packed.resize(LzssEncodeBound(kSaveThumbnailBytes));
+  if (!LzssEncodeToMemory(g_thumbnail, kSaveThumbnailBytes, g_packed.data(), g_packed.size())) abort();
+}
 void DurableWrite() {
   if (!PlatformWriteFileAtomic((g_folder + "/savedata").c_str(), "parts", g_file.data(), g_file.size())) abort();
 }
@@ -146,6 +155,8 @@ int main(int argc, char** argv) {
       {"save/load_full_game", Load},
       {"save/part/thumbnail_capture", Capture},
       {"save/part/build_with_thumbnail", Build},
+      {"save/part/build_without_thumbnail", BuildNoThumbnail},
+      {"save/part/thumbnail_lzss", PackThumbnail},
       {"save/part/durable_write", DurableWrite},
   };
   for (const Entry& e : entries) benchmark::RegisterBenchmark(e.name, Run, e.f);
