@@ -132,17 +132,20 @@ done:
 // position lie side by side and compare a word at a time.
 static const uint32_t kRoot = kRingSize;
 static const uint32_t kSmaller = 0, kLarger = 1;
-// A tree node: its two links and the first 8 bytes of its string as one big-endian word, so that one load
-// gives the step down the tree both what to compare and where to go (comparing the words as numbers orders
-// them as the strings).
+// A tree node: its two links and the first 4 bytes of its string as one big-endian word, so that one 8-byte
+// load gives the step down the tree both what to compare and where to go (comparing the words as numbers
+// orders them as the strings). Links are 16 bits (positions run to kRoot = 4096), so that the whole tree
+// stays in the first-level cache.
+typedef uint16_t LzLink;
+static const uint32_t kHeadBytes = 4;
 struct LzNode {
-  uint64_t head;
-  uint32_t child[2];  // [kSmaller], [kLarger]
+  uint32_t head;
+  LzLink child[2];  // [kSmaller], [kLarger]
 };
 static struct {
   unsigned char ring[kRingSize + kMaxMatch];
-  alignas(16) LzNode node[kRingSize + 1];
-  uint32_t parent[kRingSize + 1];
+  alignas(8) LzNode node[kRingSize + 1];
+  LzLink parent[kRingSize + 1];
   uint32_t matchLength;
   uint32_t matchPosition;
 } Lz;
@@ -156,14 +159,14 @@ static inline void PutRing(uint32_t at, unsigned char c) {
 // Replaces `node` by `by` (which may be 0) in its parent's child link.
 static void ReplaceInParent(uint32_t node, uint32_t by) {
   uint32_t p = Lz.parent[node];
-  Lz.node[p].child[Lz.node[p].child[kSmaller] == node ? kSmaller : kLarger] = by;
-  if (by) Lz.parent[by] = p;
+  Lz.node[p].child[Lz.node[p].child[kSmaller] == node ? kSmaller : kLarger] = (LzLink)by;
+  if (by) Lz.parent[by] = (LzLink)p;
 }
 
 // Removes ring position `node` from the tree; a position that is not in it is left alone.
 static void DeleteNode(uint32_t node) {
   if (Lz.parent[node] == 0) return;
-  uint32_t* links = Lz.node[node].child;
+  LzLink* links = Lz.node[node].child;
   if (links[kSmaller] == 0 || links[kLarger] == 0) {
     ReplaceInParent(node, links[kSmaller] ? links[kSmaller] : links[kLarger]);
   } else {
@@ -173,8 +176,8 @@ static void DeleteNode(uint32_t node) {
     // The node's links may have changed when the predecessor was its own smaller child.
     Lz.node[pred].child[kSmaller] = links[kSmaller];
     Lz.node[pred].child[kLarger] = links[kLarger];
-    if (links[kSmaller]) Lz.parent[links[kSmaller]] = pred;
-    if (links[kLarger]) Lz.parent[links[kLarger]] = pred;
+    if (links[kSmaller]) Lz.parent[links[kSmaller]] = (LzLink)pred;
+    if (links[kLarger]) Lz.parent[links[kLarger]] = (LzLink)pred;
     ReplaceInParent(node, pred);
   }
   Lz.parent[node] = 0;
@@ -196,11 +199,11 @@ static inline uint32_t CommonPrefix(const unsigned char* a, const unsigned char*
   return at;
 }
 
-// The first 8 bytes from ring position p as a big-endian word.
-static inline uint64_t RingHead(uint32_t p) {
-  uint64_t w;
-  memcpy(&w, Lz.ring + p, 8);
-  return __builtin_bswap64(w);
+// The first kHeadBytes bytes from ring position p as a big-endian word.
+static inline uint32_t RingHead(uint32_t p) {
+  uint32_t w;
+  memcpy(&w, Lz.ring + p, kHeadBytes);
+  return __builtin_bswap32(w);
 }
 
 // Inserts ring position p and leaves the longest match found on the way down (the last of equal length)
@@ -209,11 +212,11 @@ static void InsertNode(uint32_t p) {
   Lz.matchLength = 0;
   if (p == 0) return;
   // p is in no tree (it left when its byte last came in), and its bytes stay as they are while it is in it.
-  const uint64_t head = Lz.node[p].head = RingHead(p);
+  const uint32_t head = Lz.node[p].head = RingHead(p);
   uint32_t node = Lz.node[kRoot].child[kLarger];
   if (node == 0) {  // cannot happen while the look-ahead holds bytes, but keeps the tree whole if it does
-    Lz.node[kRoot].child[kLarger] = p;
-    Lz.parent[p] = kRoot;
+    Lz.node[kRoot].child[kLarger] = (LzLink)p;
+    Lz.parent[p] = (LzLink)kRoot;
     Lz.node[p].child[kSmaller] = Lz.node[p].child[kLarger] = 0;
     return;
   }
@@ -221,13 +224,13 @@ static void InsertNode(uint32_t p) {
     const LzNode& n = Lz.node[node];
     uint32_t common, larger;
     if (head != n.head) {
-      common = (uint32_t)__builtin_clzll(head ^ n.head) >> 3;
+      common = (uint32_t)__builtin_clz(head ^ n.head) >> 3;
       larger = head > n.head;
     } else {
-      const unsigned char* key = Lz.ring + p + 8;
-      const unsigned char* at = Lz.ring + node + 8;
-      common = 8 + CommonPrefix(key, at, kMaxMatch - 8);
-      larger = common < kMaxMatch && key[common - 8] > at[common - 8];
+      const unsigned char* key = Lz.ring + p + kHeadBytes;
+      const unsigned char* at = Lz.ring + node + kHeadBytes;
+      common = kHeadBytes + CommonPrefix(key, at, kMaxMatch - kHeadBytes);
+      larger = common < kMaxMatch && key[common - kHeadBytes] > at[common - kHeadBytes];
     }
     if (common >= Lz.matchLength) {
       Lz.matchLength = common;
@@ -236,19 +239,19 @@ static void InsertNode(uint32_t p) {
     if (common == kMaxMatch) {
       // p takes the node's place.
       uint32_t up = Lz.parent[node];
-      Lz.parent[p] = up;
+      Lz.parent[p] = (LzLink)up;
       Lz.node[p].child[kSmaller] = n.child[kSmaller];
       Lz.node[p].child[kLarger] = n.child[kLarger];
-      if (n.child[kSmaller]) Lz.parent[n.child[kSmaller]] = p;
-      if (n.child[kLarger]) Lz.parent[n.child[kLarger]] = p;
-      Lz.node[up].child[Lz.node[up].child[kSmaller] == node ? kSmaller : kLarger] = p;
+      if (n.child[kSmaller]) Lz.parent[n.child[kSmaller]] = (LzLink)p;
+      if (n.child[kLarger]) Lz.parent[n.child[kLarger]] = (LzLink)p;
+      Lz.node[up].child[Lz.node[up].child[kSmaller] == node ? kSmaller : kLarger] = (LzLink)p;
       Lz.parent[node] = Lz.node[node].child[kSmaller] = Lz.node[node].child[kLarger] = 0;
       return;
     }
     uint32_t next = n.child[larger];
     if (next == 0) {
-      Lz.node[node].child[larger] = p;
-      Lz.parent[p] = node;
+      Lz.node[node].child[larger] = (LzLink)p;
+      Lz.parent[p] = (LzLink)node;
       Lz.node[p].child[kSmaller] = Lz.node[p].child[kLarger] = 0;
       return;
     }
@@ -274,7 +277,7 @@ uint32_t LzssEncodeToMemory(const unsigned char* src, uint32_t srcLength, unsign
   uint32_t lookAhead = 0;
   while (lookAhead < kMaxMatch && next < srcLength) PutRing(1 + lookAhead++, src[next++]);
   Lz.node[kRoot].child[kLarger] = 1;
-  Lz.parent[1] = kRoot;
+  Lz.parent[1] = (LzLink)kRoot;
   Lz.node[1].head = RingHead(1);
   Lz.matchLength = 0;
   Lz.matchPosition = 0;
