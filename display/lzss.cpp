@@ -1,5 +1,6 @@
 #include "display/lzss.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -220,24 +221,32 @@ static void InsertNode(uint32_t p) {
     Lz.node[p].child[kSmaller] = Lz.node[p].child[kLarger] = 0;
     return;
   }
+  // The best match so far stays in registers on the way down; a step that meets a different head (the usual
+  // case) reads the node as one word and takes the link by a shift, so that the next load waits on nothing
+  // but this one.
+  static_assert(sizeof(LzNode) == 8 && offsetof(LzNode, child) == 4, "a node is its head and links in one word");
+  uint32_t best = 0, bestAt = 0;
   for (;;) {
-    const LzNode& n = Lz.node[node];
+    uint64_t word;
+    memcpy(&word, &Lz.node[node], 8);
+    uint32_t nodeHead = (uint32_t)word;
     uint32_t common, larger;
-    if (head != n.head) {
-      common = (uint32_t)__builtin_clz(head ^ n.head) >> 3;
-      larger = head > n.head;
+    if (head != nodeHead) {
+      common = (uint32_t)__builtin_clz(head ^ nodeHead) >> 3;
+      larger = head > nodeHead;
     } else {
       const unsigned char* key = Lz.ring + p + kHeadBytes;
       const unsigned char* at = Lz.ring + node + kHeadBytes;
       common = kHeadBytes + CommonPrefix(key, at, kMaxMatch - kHeadBytes);
       larger = common < kMaxMatch && key[common - kHeadBytes] > at[common - kHeadBytes];
     }
-    if (common >= Lz.matchLength) {
-      Lz.matchLength = common;
-      Lz.matchPosition = node;
+    if (common >= best) {
+      best = common;
+      bestAt = node;
     }
     if (common == kMaxMatch) {
       // p takes the node's place.
+      const LzNode& n = Lz.node[node];
       uint32_t up = Lz.parent[node];
       Lz.parent[p] = (LzLink)up;
       Lz.node[p].child[kSmaller] = n.child[kSmaller];
@@ -246,17 +255,19 @@ static void InsertNode(uint32_t p) {
       if (n.child[kLarger]) Lz.parent[n.child[kLarger]] = (LzLink)p;
       Lz.node[up].child[Lz.node[up].child[kSmaller] == node ? kSmaller : kLarger] = (LzLink)p;
       Lz.parent[node] = Lz.node[node].child[kSmaller] = Lz.node[node].child[kLarger] = 0;
-      return;
+      break;
     }
-    uint32_t next = n.child[larger];
+    uint32_t next = (uint32_t)(word >> (32 + 16 * larger)) & 0xFFFF;
     if (next == 0) {
       Lz.node[node].child[larger] = (LzLink)p;
       Lz.parent[p] = (LzLink)node;
       Lz.node[p].child[kSmaller] = Lz.node[p].child[kLarger] = 0;
-      return;
+      break;
     }
     node = next;
   }
+  Lz.matchLength = best;
+  Lz.matchPosition = bestAt;
 }
 
 size_t LzssEncodeBound(uint32_t srcLength) {
