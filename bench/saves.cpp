@@ -22,6 +22,7 @@
 #include "display/slots.h"
 #include "display/surfutil.h"
 #include "platform/files.h"
+#include "platform/surface.h"
 #include "script/interpreter.h"
 #include "script/savegame.h"
 #include "script/script.h"
@@ -29,6 +30,7 @@
 #include "stage/effects.h"
 #include "stage/stage.h"
 #include "stage/stageops.h"
+#include "stage/transition.h"
 #include "tools/lib/arcwrite.h"
 #include "tools/lib/headless.h"
 #include "tools/lib/wipwrite.h"
@@ -87,6 +89,9 @@ void Setup() {
     abort();
   ComposeScene();
   SwapScenes();
+  // The frame shows the scene, as the frame step leaves it, so that the thumbnail is a picture of the stage
+  // (a black frame packs to almost nothing and would hide the encoder's cost).
+  if (!PlatformBltFast(SlotSurface(0), 0, 0, SlotSurface((SlotId)TransitionState.shown), nullptr, 0)) abort();
   if (!QuickSave()) abort();
   FILE* s = fopen((g_folder + "/savedata/save99").c_str(), "rb");
   fseek(s, 0, SEEK_END);
