@@ -221,14 +221,18 @@ static void InsertNode(uint32_t p) {
     Lz.node[p].child[kSmaller] = Lz.node[p].child[kLarger] = 0;
     return;
   }
-  // The best match so far stays in registers on the way down; a step that meets a different head (the usual
-  // case) reads the node as one word and takes the link by a shift, so that the next load waits on nothing
-  // but this one.
+  // The best match so far stays in registers on the way down. A node is read as one word, and both its
+  // children's words are loaded while it is compared, the side then picked by a mask: the step waits on one
+  // load rather than on a load, a comparison and another load.
   static_assert(sizeof(LzNode) == 8 && offsetof(LzNode, child) == 4, "a node is its head and links in one word");
   uint32_t best = 0, bestAt = 0;
+  uint64_t word;
+  memcpy(&word, &Lz.node[node], 8);
   for (;;) {
-    uint64_t word;
-    memcpy(&word, &Lz.node[node], 8);
+    uint32_t below[2] = {(uint32_t)(word >> 32) & 0xFFFF, (uint32_t)(word >> 48)};
+    uint64_t belowWord[2];
+    memcpy(&belowWord[0], &Lz.node[below[0]], 8);  // node 0 is never in the tree: a harmless read
+    memcpy(&belowWord[1], &Lz.node[below[1]], 8);
     uint32_t nodeHead = (uint32_t)word;
     uint32_t common, larger;
     if (head != nodeHead) {
@@ -257,7 +261,8 @@ static void InsertNode(uint32_t p) {
       Lz.parent[node] = Lz.node[node].child[kSmaller] = Lz.node[node].child[kLarger] = 0;
       break;
     }
-    uint32_t next = (uint32_t)(word >> (32 + 16 * larger)) & 0xFFFF;
+    uint64_t pick = 0 - (uint64_t)larger;
+    uint32_t next = (below[1] & (uint32_t)pick) | (below[0] & ~(uint32_t)pick);
     if (next == 0) {
       Lz.node[node].child[larger] = (LzLink)p;
       Lz.parent[p] = (LzLink)node;
@@ -265,6 +270,7 @@ static void InsertNode(uint32_t p) {
       break;
     }
     node = next;
+    word = (belowWord[1] & pick) | (belowWord[0] & ~pick);
   }
   Lz.matchLength = best;
   Lz.matchPosition = bestAt;
