@@ -244,10 +244,9 @@ static void InsertNode(uint32_t p) {
       common = kHeadBytes + CommonPrefix(key, at, kMaxMatch - kHeadBytes);
       larger = common < kMaxMatch && key[common - kHeadBytes] > at[common - kHeadBytes];
     }
-    if (common >= best) {
-      best = common;
-      bestAt = node;
-    }
+    uint32_t take = 0 - (uint32_t)(common >= best);  // by masks: the outcome is as likely one way as the other
+    best = (common & take) | (best & ~take);
+    bestAt = (node & take) | (bestAt & ~take);
     if (common == kMaxMatch) {
       // p takes the node's place.
       const LzNode& n = Lz.node[node];
