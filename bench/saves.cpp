@@ -1,6 +1,7 @@
 // Speed of the save files at 32 bits, with a full stage (a background, three masked characters, the picture
 // layer) and the effect manager: a quick save (the thumbnail captured, the file built, written, synced and
-// renamed) against writing the same number of bytes with write, fsync and rename; and the load of that
+// renamed, the folder synced) against writing the same number of bytes with write, fsync and rename, and
+// against the same with the folder synced as the save does (like for like); and the load of that
 // save, the rebuild of every picture and the scene included, against one full-frame pixman OVER. The last
 // lines print the ratios of the times.
 #include <benchmark/benchmark.h>
@@ -17,9 +18,11 @@
 #include "app/settings.h"
 #include "bench/benchutil.h"
 #include "bench/pixmanref.h"
+#include "display/lzss.h"
 #include "display/slots.h"
 #include "display/surfutil.h"
 #include "platform/files.h"
+#include "platform/surface.h"
 #include "script/interpreter.h"
 #include "script/savegame.h"
 #include "script/script.h"
@@ -27,6 +30,7 @@
 #include "stage/effects.h"
 #include "stage/stage.h"
 #include "stage/stageops.h"
+#include "stage/transition.h"
 #include "tools/lib/arcwrite.h"
 #include "tools/lib/headless.h"
 #include "tools/lib/wipwrite.h"
@@ -85,6 +89,9 @@ void Setup() {
     abort();
   ComposeScene();
   SwapScenes();
+  // The frame shows the scene, as the frame step leaves it, so that the thumbnail is a picture of the stage
+  // (a black frame packs to almost nothing and would hide the encoder's cost).
+  if (!PlatformBltFast(SlotSurface(0), 0, 0, SlotSurface((SlotId)TransitionState.shown), nullptr, 0)) abort();
   if (!QuickSave()) abort();
   FILE* s = fopen((g_folder + "/savedata/save99").c_str(), "rb");
   fseek(s, 0, SEEK_END);
@@ -107,6 +114,14 @@ void PlainWrite() {
   close(fd);
   if (rename(tmp.c_str(), path.c_str()) != 0) abort();
 }
+// The plain write made as durable as the save's: the folder synced after the rename, without which a power
+// loss may bring back the old file. The like-for-like reference: the same bytes, the same system calls.
+void PlainWriteFolderSynced() {
+  PlainWrite();
+  int dir = open((g_folder + "/savedata").c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir < 0 || fsync(dir) != 0) abort();
+  close(dir);
+}
 // The quick save's parts: the thumbnail, the file built in memory (the thumbnail's LZSS stream included),
 // and the durable write of those bytes (temporary file, fsync, rename, folder fsync).
 uint8_t* g_thumbnail;
@@ -118,6 +133,14 @@ void Capture() {
 }
 void Build() {
   if (!BuildSlotSave(&g_file, g_thumbnail, 1)) abort();
+}
+void BuildNoThumbnail() {
+  if (!BuildSlotSave(&g_file, nullptr, 1)) abort();
+}
+std::vector<unsigned char> g_packed;
+void PackThumbnail() {
+  g_packed.resize(LzssEncodeBound(kSaveThumbnailBytes));
+  if (!LzssEncodeToMemory(g_thumbnail, kSaveThumbnailBytes, g_packed.data(), g_packed.size())) abort();
 }
 void DurableWrite() {
   if (!PlatformWriteFileAtomic((g_folder + "/savedata").c_str(), "parts", g_file.data(), g_file.size())) abort();
@@ -143,9 +166,12 @@ int main(int argc, char** argv) {
   } entries[] = {
       {"save/quick_save_full_game", Save},
       {"save/write_fsync_rename_same_bytes", PlainWrite},
+      {"save/write_fsync_rename_folder_fsync_same_bytes", PlainWriteFolderSynced},
       {"save/load_full_game", Load},
       {"save/part/thumbnail_capture", Capture},
       {"save/part/build_with_thumbnail", Build},
+      {"save/part/build_without_thumbnail", BuildNoThumbnail},
+      {"save/part/thumbnail_lzss", PackThumbnail},
       {"save/part/durable_write", DurableWrite},
   };
   for (const Entry& e : entries) benchmark::RegisterBenchmark(e.name, Run, e.f);
@@ -158,11 +184,16 @@ int main(int argc, char** argv) {
   printf("\n");
   ratio("quick save against write, fsync, rename (goal 1.5 at most):", "save/quick_save_full_game",
         "save/write_fsync_rename_same_bytes");
+  ratio("quick save against the same with the folder synced (like for like):", "save/quick_save_full_game",
+        "save/write_fsync_rename_folder_fsync_same_bytes");
   ratio("load and rebuild against one full-frame pixman OVER:", "save/load_full_game", "pixman/over_full_frame");
   // Interleaved call by call, so that both sides meet the same load on a shared machine and disk.
   auto [save, plain] = InterleavedMedians(Save, PlainWrite, 41);
   printf("ratio %-68s %.0f us / %.0f us = %.2f\n", "quick save against write, fsync, rename, interleaved:", save,
          plain, save / plain);
+  auto [save2, synced] = InterleavedMedians(Save, PlainWriteFolderSynced, 41);
+  printf("ratio %-68s %.0f us / %.0f us = %.2f\n", "quick save against the same, folder synced, interleaved:", save2,
+         synced, save2 / synced);
   auto [load, over] = InterleavedMedians(Load, PixmanOverFrame, 41);
   printf("ratio %-68s %.0f us / %.0f us = %.2f\n", "load and rebuild against one pixman OVER, interleaved:", load,
          over, load / over);

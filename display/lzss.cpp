@@ -1,5 +1,7 @@
 #include "display/lzss.h"
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 static const uint32_t kRingSize = 4096;
@@ -125,47 +127,84 @@ done:
 // Encoding.
 // ---------------------------------------------------------------------------------------------------------
 
-// The encoder's work state, cleared at the start of every LzssEncode and used only inside it. Tree links are
+// The encoder's work state, cleared at the start of every encoding and used only inside it. Tree links are
 // ring positions; 0 means none (so position 0 is never a node). Node kRoot's larger link holds the tree.
+// The ring's first kMaxMatch bytes are repeated after its end, so that the kMaxMatch bytes from any ring
+// position lie side by side and compare a word at a time.
 static const uint32_t kRoot = kRingSize;
+static const uint32_t kSmaller = 0, kLarger = 1;
+// A tree node: its two links and the first 4 bytes of its string as one big-endian word, so that one 8-byte
+// load gives the step down the tree both what to compare and where to go (comparing the words as numbers
+// orders them as the strings). Links are 16 bits (positions run to kRoot = 4096), so that the whole tree
+// stays in the first-level cache.
+typedef uint16_t LzLink;
+static const uint32_t kHeadBytes = 4;
+struct LzNode {
+  uint32_t head;
+  LzLink child[2];  // [kSmaller], [kLarger]
+};
 static struct {
-  unsigned char ring[kRingSize];
-  uint32_t parent[kRingSize + 1];
-  uint32_t smaller[kRingSize + 1];
-  uint32_t larger[kRingSize + 1];
+  unsigned char ring[kRingSize + kMaxMatch];
+  alignas(8) LzNode node[kRingSize + 1];
+  LzLink parent[kRingSize + 1];
   uint32_t matchLength;
   uint32_t matchPosition;
 } Lz;
 
+// Stores `c` at ring position `at` and in its copy past the end.
+static inline void PutRing(uint32_t at, unsigned char c) {
+  Lz.ring[at] = c;
+  if (at < kMaxMatch) Lz.ring[kRingSize + at] = c;
+}
+
 // Replaces `node` by `by` (which may be 0) in its parent's child link.
 static void ReplaceInParent(uint32_t node, uint32_t by) {
   uint32_t p = Lz.parent[node];
-  if (Lz.smaller[p] == node)
-    Lz.smaller[p] = by;
-  else
-    Lz.larger[p] = by;
-  if (by) Lz.parent[by] = p;
+  Lz.node[p].child[Lz.node[p].child[kSmaller] == node ? kSmaller : kLarger] = (LzLink)by;
+  if (by) Lz.parent[by] = (LzLink)p;
 }
 
 // Removes ring position `node` from the tree; a position that is not in it is left alone.
 static void DeleteNode(uint32_t node) {
   if (Lz.parent[node] == 0) return;
-  if (Lz.smaller[node] == 0 || Lz.larger[node] == 0) {
-    ReplaceInParent(node, Lz.smaller[node] ? Lz.smaller[node] : Lz.larger[node]);
+  LzLink* links = Lz.node[node].child;
+  if (links[kSmaller] == 0 || links[kLarger] == 0) {
+    ReplaceInParent(node, links[kSmaller] ? links[kSmaller] : links[kLarger]);
   } else {
-    uint32_t pred = Lz.smaller[node];
-    while (Lz.larger[pred]) pred = Lz.larger[pred];
+    uint32_t pred = links[kSmaller];
+    while (Lz.node[pred].child[kLarger]) pred = Lz.node[pred].child[kLarger];
     DeleteNode(pred);  // at most one child: no further recursion
     // The node's links may have changed when the predecessor was its own smaller child.
-    Lz.smaller[pred] = Lz.smaller[node];
-    Lz.larger[pred] = Lz.larger[node];
-    if (Lz.smaller[pred]) Lz.parent[Lz.smaller[pred]] = pred;
-    if (Lz.larger[pred]) Lz.parent[Lz.larger[pred]] = pred;
+    Lz.node[pred].child[kSmaller] = links[kSmaller];
+    Lz.node[pred].child[kLarger] = links[kLarger];
+    if (links[kSmaller]) Lz.parent[links[kSmaller]] = (LzLink)pred;
+    if (links[kLarger]) Lz.parent[links[kLarger]] = (LzLink)pred;
     ReplaceInParent(node, pred);
   }
   Lz.parent[node] = 0;
-  Lz.smaller[node] = 0;
-  Lz.larger[node] = 0;
+  links[kSmaller] = links[kLarger] = 0;
+}
+
+// The number of equal bytes, 0 to `length`, at the starts of a and b. Eight bytes at a time: the lowest
+// differing bit of two little-endian words lies in the first differing byte.
+static inline uint32_t CommonPrefix(const unsigned char* a, const unsigned char* b, uint32_t length) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word comparison reads bytes in memory order");
+  uint32_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t x, y;
+    memcpy(&x, a + at, 8);
+    memcpy(&y, b + at, 8);
+    if (x != y) return at + ((uint32_t)__builtin_ctzll(x ^ y) >> 3);
+  }
+  while (at < length && a[at] == b[at]) at++;
+  return at;
+}
+
+// The first kHeadBytes bytes from ring position p as a big-endian word.
+static inline uint32_t RingHead(uint32_t p) {
+  uint32_t w;
+  memcpy(&w, Lz.ring + p, kHeadBytes);
+  return __builtin_bswap32(w);
 }
 
 // Inserts ring position p and leaves the longest match found on the way down (the last of equal length)
@@ -173,65 +212,89 @@ static void DeleteNode(uint32_t node) {
 static void InsertNode(uint32_t p) {
   Lz.matchLength = 0;
   if (p == 0) return;
-  uint32_t node = Lz.larger[kRoot];
+  // p is in no tree (it left when its byte last came in), and its bytes stay as they are while it is in it.
+  const uint32_t head = Lz.node[p].head = RingHead(p);
+  uint32_t node = Lz.node[kRoot].child[kLarger];
   if (node == 0) {  // cannot happen while the look-ahead holds bytes, but keeps the tree whole if it does
-    Lz.larger[kRoot] = p;
-    Lz.parent[p] = kRoot;
-    Lz.smaller[p] = Lz.larger[p] = 0;
+    Lz.node[kRoot].child[kLarger] = (LzLink)p;
+    Lz.parent[p] = (LzLink)kRoot;
+    Lz.node[p].child[kSmaller] = Lz.node[p].child[kLarger] = 0;
     return;
   }
+  // The best match so far stays in registers on the way down. A node is read as one word, and both its
+  // children's words are loaded while it is compared, the side then picked by a mask: the step waits on one
+  // load rather than on a load, a comparison and another load.
+  static_assert(sizeof(LzNode) == 8 && offsetof(LzNode, child) == 4, "a node is its head and links in one word");
+  uint32_t best = 0, bestAt = 0;
+  uint64_t word;
+  memcpy(&word, &Lz.node[node], 8);
   for (;;) {
-    uint32_t common = 0;
-    int diff = 0;
-    for (; common < kMaxMatch; common++) {
-      diff = (int)Lz.ring[(p + common) & kRingMask] - (int)Lz.ring[(node + common) & kRingMask];
-      if (diff != 0) break;
+    uint32_t below[2] = {(uint32_t)(word >> 32) & 0xFFFF, (uint32_t)(word >> 48)};
+    uint64_t belowWord[2];
+    memcpy(&belowWord[0], &Lz.node[below[0]], 8);  // node 0 is never in the tree: a harmless read
+    memcpy(&belowWord[1], &Lz.node[below[1]], 8);
+    uint32_t nodeHead = (uint32_t)word;
+    uint32_t common, larger;
+    if (head != nodeHead) {
+      common = (uint32_t)__builtin_clz(head ^ nodeHead) >> 3;
+      larger = head > nodeHead;
+    } else {
+      const unsigned char* key = Lz.ring + p + kHeadBytes;
+      const unsigned char* at = Lz.ring + node + kHeadBytes;
+      common = kHeadBytes + CommonPrefix(key, at, kMaxMatch - kHeadBytes);
+      larger = common < kMaxMatch && key[common - kHeadBytes] > at[common - kHeadBytes];
     }
-    if (common >= Lz.matchLength) {
-      Lz.matchLength = common;
-      Lz.matchPosition = node;
-    }
+    uint32_t take = 0 - (uint32_t)(common >= best);  // by masks: the outcome is as likely one way as the other
+    best = (common & take) | (best & ~take);
+    bestAt = (node & take) | (bestAt & ~take);
     if (common == kMaxMatch) {
       // p takes the node's place.
-      Lz.parent[p] = Lz.parent[node];
-      Lz.smaller[p] = Lz.smaller[node];
-      Lz.larger[p] = Lz.larger[node];
-      if (Lz.smaller[p]) Lz.parent[Lz.smaller[p]] = p;
-      if (Lz.larger[p]) Lz.parent[Lz.larger[p]] = p;
-      uint32_t up = Lz.parent[p];
-      if (Lz.smaller[up] == node)
-        Lz.smaller[up] = p;
-      else
-        Lz.larger[up] = p;
-      Lz.parent[node] = Lz.smaller[node] = Lz.larger[node] = 0;
-      return;
+      const LzNode& n = Lz.node[node];
+      uint32_t up = Lz.parent[node];
+      Lz.parent[p] = (LzLink)up;
+      Lz.node[p].child[kSmaller] = n.child[kSmaller];
+      Lz.node[p].child[kLarger] = n.child[kLarger];
+      if (n.child[kSmaller]) Lz.parent[n.child[kSmaller]] = (LzLink)p;
+      if (n.child[kLarger]) Lz.parent[n.child[kLarger]] = (LzLink)p;
+      Lz.node[up].child[Lz.node[up].child[kSmaller] == node ? kSmaller : kLarger] = (LzLink)p;
+      Lz.parent[node] = Lz.node[node].child[kSmaller] = Lz.node[node].child[kLarger] = 0;
+      break;
     }
-    uint32_t* link = diff > 0 ? &Lz.larger[node] : &Lz.smaller[node];
-    if (*link == 0) {
-      *link = p;
-      Lz.parent[p] = node;
-      Lz.smaller[p] = Lz.larger[p] = 0;
-      return;
+    uint64_t pick = 0 - (uint64_t)larger;
+    uint32_t next = (below[1] & (uint32_t)pick) | (below[0] & ~(uint32_t)pick);
+    if (next == 0) {
+      Lz.node[node].child[larger] = (LzLink)p;
+      Lz.parent[p] = (LzLink)node;
+      Lz.node[p].child[kSmaller] = Lz.node[p].child[kLarger] = 0;
+      break;
     }
-    node = *link;
+    node = next;
+    word = (belowWord[1] & pick) | (belowWord[0] & ~pick);
   }
+  Lz.matchLength = best;
+  Lz.matchPosition = bestAt;
 }
 
-uint32_t LzssEncode(const unsigned char* src, FILE* out, uint32_t srcLength) {
+size_t LzssEncodeBound(uint32_t srcLength) {
+  // A flag byte for every eight literals, and a last group holding the end marker.
+  return (size_t)srcLength + srcLength / 8 + 1 + 2 + 1;
+}
+
+uint32_t LzssEncodeToMemory(const unsigned char* src, uint32_t srcLength, unsigned char* dst, size_t dstSize) {
+  if (dstSize < LzssEncodeBound(srcLength)) return 0;
   memset(&Lz, 0, sizeof Lz);
-  uint32_t written = 0;
-  int failed = 0;
-  unsigned char group[1 + 2 * 8];
-  uint32_t groupLength = 1;
+  size_t written = 0;
+  size_t flagAt = written++;  // the flag byte of the group being filled
   unsigned mask = 1;
-  group[0] = 0;
+  dst[flagAt] = 0;
 
   uint32_t current = 1;
   uint32_t next = 0;  // next source byte to enter the ring
   uint32_t lookAhead = 0;
-  while (lookAhead < kMaxMatch && next < srcLength) Lz.ring[1 + lookAhead++] = src[next++];
-  Lz.larger[kRoot] = 1;
-  Lz.parent[1] = kRoot;
+  while (lookAhead < kMaxMatch && next < srcLength) PutRing(1 + lookAhead++, src[next++]);
+  Lz.node[kRoot].child[kLarger] = 1;
+  Lz.parent[1] = (LzLink)kRoot;
+  Lz.node[1].head = RingHead(1);
   Lz.matchLength = 0;
   Lz.matchPosition = 0;
 
@@ -239,28 +302,26 @@ uint32_t LzssEncode(const unsigned char* src, FILE* out, uint32_t srcLength) {
     if (Lz.matchLength > lookAhead) Lz.matchLength = lookAhead;
     uint32_t replace;
     if (Lz.matchLength < kMinMatch) {
-      group[0] |= mask;
-      group[groupLength++] = Lz.ring[current];
+      dst[flagAt] |= mask;
+      dst[written++] = Lz.ring[current];
       replace = 1;
     } else {
       uint32_t code = Lz.matchPosition * 16 + (Lz.matchLength - kMinMatch);
-      group[groupLength++] = (unsigned char)(code >> 8);
-      group[groupLength++] = (unsigned char)code;
+      dst[written++] = (unsigned char)(code >> 8);
+      dst[written++] = (unsigned char)code;
       replace = Lz.matchLength;
     }
     mask <<= 1;
     if (mask == 0x100) {
-      if (fwrite(group, 1, groupLength, out) != groupLength) failed = 1;
-      written += groupLength;
-      group[0] = 0;
-      groupLength = 1;
+      flagAt = written++;
+      dst[flagAt] = 0;
       mask = 1;
     }
     for (uint32_t i = 0; i < replace; i++) {
       uint32_t incoming = (current + kMaxMatch) & kRingMask;
       DeleteNode(incoming);
       if (next < srcLength)
-        Lz.ring[incoming] = src[next++];
+        PutRing(incoming, src[next++]);
       else
         lookAhead--;
       current = (current + 1) & kRingMask;
@@ -268,10 +329,17 @@ uint32_t LzssEncode(const unsigned char* src, FILE* out, uint32_t srcLength) {
     }
   }
 
-  group[groupLength++] = 0;
-  group[groupLength++] = 0;
-  if (fwrite(group, 1, groupLength, out) != groupLength) failed = 1;
-  written += groupLength;
-  if (failed || ferror(out)) return 0;
-  return written;
+  dst[written++] = 0;
+  dst[written++] = 0;
+  return (uint32_t)written;
+}
+
+uint32_t LzssEncode(const unsigned char* src, FILE* out, uint32_t srcLength) {
+  size_t bound = LzssEncodeBound(srcLength);
+  unsigned char* packed = (unsigned char*)malloc(bound);
+  if (!packed) return 0;
+  uint32_t n = LzssEncodeToMemory(src, srcLength, packed, bound);
+  int ok = n != 0 && fwrite(packed, 1, n, out) == n && !ferror(out);
+  free(packed);
+  return ok ? n : 0;
 }

@@ -32,3 +32,11 @@ int LzssDecode(const unsigned char* src, size_t srcSize, unsigned char* dst, siz
 // The encoder's ring and search tree are static records reused by every call: not re-entrant, one
 // encoding at a time (the save writer on the main thread).
 uint32_t LzssEncode(const unsigned char* src, FILE* out, uint32_t srcLength);
+
+// The most bytes LzssEncodeToMemory can produce from `srcLength` source bytes.
+size_t LzssEncodeBound(uint32_t srcLength);
+
+// LzssEncode into memory: the same stream, written to `dst`, which holds `dstSize` bytes. Returns the number
+// of bytes written, or 0 when `dstSize` is below LzssEncodeBound(srcLength) (nothing is then written).
+// Shares LzssEncode's static work state: one encoding at a time.
+uint32_t LzssEncodeToMemory(const unsigned char* src, uint32_t srcLength, unsigned char* dst, size_t dstSize);

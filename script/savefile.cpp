@@ -474,10 +474,10 @@ int ImageOk(const SlotSaveImage& s) {
 // The thumbnail: the 32-byte header and the LZSS stream of the planes, appended to `out`. Each part is
 // written by its own writer into a memory stream; the header carries the stream's packed size.
 int EncodeThumbnail(const uint8_t* picture, std::vector<uint8_t>* out) {
-  std::vector<uint8_t> stream, header;
-  uint32_t packed = 0;
-  if (!WriteToMemory(&stream, [&](FILE* f) { return (packed = LzssEncode(picture, f, kSaveThumbnailBytes)) != 0; }))
-    return 0;
+  std::vector<uint8_t> stream(LzssEncodeBound(kSaveThumbnailBytes)), header;
+  uint32_t packed = LzssEncodeToMemory(picture, kSaveThumbnailBytes, stream.data(), stream.size());
+  if (!packed) return 0;
+  stream.resize(packed);
   WipFrameRecord rec = {kSaveThumbnailWidth, kSaveThumbnailHeight, 0, 0, 0, packed};
   WipHeader h = {{'W', 'I', 'P', 'F'}, 1, 24, &rec};
   if (!WriteToMemory(&header, [&](FILE* f) { return WriteWipImage(&h, f); })) return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -250,6 +251,48 @@ TEST(LzssTest, FastDecoderMatchesReference) {
       }
     }
   }
+}
+
+// The encoder's choice of match is part of what it promises: the same source gives the same stream, byte for
+// byte, as the encoder that wrote the existing files and saves. The hashes were taken from that encoder;
+// sources from 2 to 256 byte values exercise short and long matches, equal prefixes and the tree's rebuild.
+// The memory form gives the same stream, fits the bound, and refuses a smaller destination untouched.
+TEST(LzssTest, EncoderStreamsStayTheSame) {
+  struct {
+    int values;
+    uint32_t length;
+    size_t packed;
+    uint64_t hash;
+  } cases[] = {
+      {2, 5000, 981, 0xbfee369271fecbdcull},
+      {16, 46656, 37198, 0x7354733e16dd430bull},
+      {256, 46656, 52164, 0x733673d3f05de751ull},
+      {5, 20000, 8760, 0x394b24263331a877ull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    std::mt19937 rng(c.length + c.values);
+    Bytes src(c.length);
+    for (auto& b : src) b = (unsigned char)(rng() % c.values);
+    Bytes stream = Encode(src);
+    ASSERT_EQ(stream.size(), c.packed);
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char b : stream) h = (h ^ b) * 1099511628211ull;
+    EXPECT_EQ(h, c.hash);
+
+    Bytes mem(LzssEncodeBound(c.length) + 1, 0xEE);
+    ASSERT_EQ(LzssEncodeToMemory(src.data(), c.length, mem.data(), mem.size() - 1), stream.size());
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), mem.begin()));
+    EXPECT_EQ(mem.back(), 0xEE);
+    Bytes small(LzssEncodeBound(c.length) - 1, 0xEE);
+    EXPECT_EQ(LzssEncodeToMemory(src.data(), c.length, small.data(), small.size()), 0u);
+    EXPECT_EQ(small[0], 0xEE);
+  }
+  // Bytes that never repeat within reach are all literals: the stream's longest form, within the bound.
+  Bytes ramp(4000);
+  for (size_t i = 0; i < ramp.size(); i++) ramp[i] = (unsigned char)(i * 7 / 3 + i / 256 * 5);
+  Bytes stream = Encode(ramp);
+  EXPECT_LE(stream.size(), LzssEncodeBound((uint32_t)ramp.size()));
 }
 
 TEST(LzssTest, WriteFailureReported) {
