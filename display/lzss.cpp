@@ -185,16 +185,21 @@ static void DeleteNode(uint32_t node) {
   links[kSmaller] = links[kLarger] = 0;
 }
 
-// The number of equal bytes, 0 to `length`, at the starts of a and b. Eight bytes at a time: the lowest
-// differing bit of two little-endian words lies in the first differing byte.
+// The number of equal bytes, 0 to `length`, at the starts of a and b. Eight bytes at a time: in memory
+// order the first differing byte holds the lowest differing bit of little-endian words and the highest of
+// big-endian ones.
 static inline uint32_t CommonPrefix(const unsigned char* a, const unsigned char* b, uint32_t length) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word comparison reads bytes in memory order");
   uint32_t at = 0;
   for (; at + 8 <= length; at += 8) {
     uint64_t x, y;
     memcpy(&x, a + at, 8);
     memcpy(&y, b + at, 8);
-    if (x != y) return at + ((uint32_t)__builtin_ctzll(x ^ y) >> 3);
+    if (x == y) continue;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return at + ((uint32_t)__builtin_ctzll(x ^ y) >> 3);
+#else
+    return at + ((uint32_t)__builtin_clzll(x ^ y) >> 3);
+#endif
   }
   while (at < length && a[at] == b[at]) at++;
   return at;
@@ -204,7 +209,11 @@ static inline uint32_t CommonPrefix(const unsigned char* a, const unsigned char*
 static inline uint32_t RingHead(uint32_t p) {
   uint32_t w;
   memcpy(&w, Lz.ring + p, kHeadBytes);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   return __builtin_bswap32(w);
+#else
+  return w;
+#endif
 }
 
 // Inserts ring position p and leaves the longest match found on the way down (the last of equal length)
