@@ -235,6 +235,17 @@ static void WaveRowStretch(unsigned char* row, const unsigned char* src, int32_t
     memcpy(row, src, (size_t)w * B);
     return;
   }
+  if (w < 8192) {
+    // floor(x * span / w) by a multiply: with m = floor(2^42 / w) + 1 and n = x * span < w^2, n * m / 2^42
+    // exceeds n / w by less than n / 2^42 < 1 / w, too little to reach the next whole number, and n * m
+    // stays below 2^64. No step depends on the one before.
+    uint64_t m = ((uint64_t)1 << 42) / (uint64_t)w + 1;
+    for (int32_t x = 0; x < w; x++) {
+      size_t q = (size_t)(((uint64_t)x * (uint64_t)span * m) >> 42);
+      memcpy(row + (size_t)x * B, src + q * B, B);
+    }
+    return;
+  }
   int32_t q = 0, r = 0;
   for (int32_t x = 0; x < w; x++) {
     memcpy(row + (size_t)x * B, src + (size_t)q * B, B);
@@ -528,5 +539,54 @@ int RotateSurface(SlotId dst, SlotId src, int32_t angle, int wrap) {
       for (int32_t y = ty; y < h && y < ty + kTile; y++)
         RotateSpanAt(B, locks.px[1] + (size_t)y * locks.pitch[1] + (size_t)tx * B, y, tx, std::min(kTile, w - tx), j,
                      wrap);
+  return 1;
+}
+
+// The row wave of one row held in a buffer (the pixels left .. left + span - 1 of the waved picture's row).
+static void WaveRowStretchAt(int32_t B, unsigned char* row, const unsigned char* src, int32_t w, int32_t span) {
+  switch (B) {
+    case 2: WaveRowStretch<2>(row, src, w, span); break;
+    case 3: WaveRowStretch<3>(row, src, w, span); break;
+    case 4: WaveRowStretch<4>(row, src, w, span); break;
+    default: break;
+  }
+}
+
+int DrawRotatedMix(SlotId dst, SlotId a, int32_t angleA, SlotId b, int32_t angleB, int wrap, uint32_t alpha,
+                   int wave, int32_t amplitude, int32_t phase) {
+  PlatformSurface *d = Surface(dst), *pa = Surface(a), *pb = Surface(b);
+  if (!d || !pa || !pb || d == pa || d == pb) return 0;
+  if (pa->width != d->width || pb->width != d->width || pa->height != d->height || pb->height != d->height ||
+      pa->depth != d->depth || pb->depth != d->depth)
+    return 0;
+  int32_t B = PlatformBytesPerPixel(d->depth);
+  if (B < 2 || B > 4) return 0;
+  LockSet locks;
+  if (!locks.Add(pa) || !locks.Add(pb) || !locks.Add(d)) return 0;
+  int32_t w = d->width, h = d->height;
+  RotateJob ja = MakeRotateJob(d, pa, locks.px[0], locks.pitch[0], angleA);
+  RotateJob jb = MakeRotateJob(d, pb, locks.px[1], locks.pitch[1], angleB);
+  // Row buffers: the two rotated rows and, for the wave, their mix.
+  std::vector<unsigned char> rows((size_t)w * B * 3);
+  unsigned char *ra = rows.data(), *rb = ra + (size_t)w * B, *mix = rb + (size_t)w * B;
+  BlendJob job{};
+  job.src1 = ra, job.src2 = rb;
+  job.dstPitch = job.src1Pitch = job.src2Pitch = w * B;
+  job.height = 1;
+  job.alpha = alpha > 256 ? 256 : alpha;
+  job.depth = d->depth;
+  job.format = &DisplayPixelFormat;
+  for (int32_t y = 0; y < h; y++) {
+    unsigned char* out = locks.px[2] + (size_t)y * locks.pitch[2];
+    // Only the pixels the wave reads of this row are made.
+    int32_t left = 0, span = w;
+    if (wave && !WaveRowSpan(y, w, h, w, amplitude, phase, &left, &span)) continue;
+    RotateSpanAt(B, ra, y, left, span, ja, wrap);
+    RotateSpanAt(B, rb, y, left, span, jb, wrap);
+    job.dst = wave ? mix : out;
+    job.width = span;
+    BlendRows(&job);
+    if (wave) WaveRowStretchAt(B, out, mix, w, span);
+  }
   return 1;
 }
