@@ -194,26 +194,60 @@ int DrawTransPushVertical(int32_t s, SlotId dst, SlotId a, SlotId b) { return Pu
 
 // The column wave as the column copies would draw it (each column (x, top, x + 1, bottom) of the source
 // stretched over the destination's height, a column the copy would refuse left as it was), walked row by
-// row so that the surfaces are read and written along their rows.
-template <int B>
+// row so that the destination is written along its rows.
+template <int B, typename Offset>
 static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s, int32_t sp, int32_t h,
                            const std::vector<int32_t>& columns, const std::vector<int32_t>& top,
                            const std::vector<int32_t>& span) {
   size_t n = columns.size();
   // Column i reads source row top + floor(y * span / h), kept as the byte offset at[i] of its pixel and
-  // stepped by a remainder r[i] (span <= h).
-  std::vector<size_t> at(n);
+  // stepped by a remainder r[i] (span <= h), without branches so that the steps go in vector lanes.
+  std::vector<Offset> at(n);
   std::vector<int32_t> r(n, 0);
-  for (size_t i = 0; i < n; i++) at[i] = (size_t)top[i] * sp + (size_t)columns[i] * B;
+  for (size_t i = 0; i < n; i++) at[i] = (Offset)((size_t)top[i] * sp + (size_t)columns[i] * B);
+  // Every column present (the usual case): the destination pixels lie one after the other.
+  int whole = n > 0 && columns[0] == 0 && columns[n - 1] == (int32_t)n - 1;
+  const Offset pitch = (Offset)sp;
+  if (h < 8192) {
+    // floor(y * span / h) by a multiply, as the row wave's stretch does (exact below 8192 rows): no step
+    // depends on the row before.
+    uint64_t m = ((uint64_t)1 << 42) / (uint64_t)h + 1;
+    for (int32_t y = 0; y < h; y++) {
+      unsigned char* row = d + (size_t)y * dp;
+      for (size_t i = 0; i < n; i++) {
+        Offset q = (Offset)(((uint64_t)y * (uint64_t)span[i] * m) >> 42);
+        memcpy(row + (whole ? i : (size_t)columns[i]) * B, s + at[i] + q * pitch, B);
+      }
+    }
+    return;
+  }
+  Offset* __restrict pat = at.data();
+  int32_t* __restrict pr = r.data();
+  const int32_t* __restrict pspan = span.data();
   for (int32_t y = 0; y < h; y++) {
     unsigned char* row = d + (size_t)y * dp;
-    for (size_t i = 0; i < n; i++) memcpy(row + (size_t)columns[i] * B, s + at[i], B);
+    if (whole)
+      for (size_t i = 0; i < n; i++) memcpy(row + i * B, s + pat[i], B);
+    else
+      for (size_t i = 0; i < n; i++) memcpy(row + (size_t)columns[i] * B, s + pat[i], B);
     for (size_t i = 0; i < n; i++) {
-      int32_t next = r[i] + span[i], carry = next >= h;
-      at[i] += carry ? (size_t)sp : 0;
-      r[i] = next - carry * h;
+      int32_t next = pr[i] + pspan[i];
+      Offset carry = (Offset)0 - (Offset)(next >= h);
+      pat[i] += pitch & carry;
+      pr[i] = next - (h & (int32_t)carry);
     }
   }
+}
+
+// The column wave with the narrowest byte offsets that reach every source pixel.
+template <int B>
+static void WaveColumnRowsAt(unsigned char* d, int32_t dp, const unsigned char* s, int32_t sp, int32_t sh,
+                             int32_t h, const std::vector<int32_t>& columns, const std::vector<int32_t>& top,
+                             const std::vector<int32_t>& span) {
+  if ((uint64_t)sp * (uint64_t)sh < ((uint64_t)1 << 32))
+    WaveColumnRows<B, uint32_t>(d, dp, s, sp, h, columns, top, span);
+  else
+    WaveColumnRows<B, size_t>(d, dp, s, sp, h, columns, top, span);
 }
 
 // Row y of the row wave on a w x h destination from a source sw wide: the source columns *left ..
@@ -293,9 +327,9 @@ static void WaveColumns(PlatformSurface* d, PlatformSurface* s, int32_t amplitud
   LockSet locks;
   if (!locks.Add(s) || !locks.Add(d)) return;
   switch (PlatformBytesPerPixel(d->depth)) {
-    case 2: WaveColumnRows<2>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], h, columns, top, span); break;
-    case 3: WaveColumnRows<3>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], h, columns, top, span); break;
-    case 4: WaveColumnRows<4>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], h, columns, top, span); break;
+    case 2: WaveColumnRowsAt<2>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], s->height, h, columns, top, span); break;
+    case 3: WaveColumnRowsAt<3>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], s->height, h, columns, top, span); break;
+    case 4: WaveColumnRowsAt<4>(locks.px[1], locks.pitch[1], locks.px[0], locks.pitch[0], s->height, h, columns, top, span); break;
     default: break;
   }
 }
