@@ -200,10 +200,9 @@ static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s,
                            const std::vector<int32_t>& columns, const std::vector<int32_t>& top,
                            const std::vector<int32_t>& span) {
   size_t n = columns.size();
-  // Column i reads source row top + floor(y * span / h), kept as the byte offset at[i] of its pixel and
-  // stepped by a remainder r[i] (span <= h), without branches so that the steps go in vector lanes.
+  // Column i reads source row top + floor(y * span / h) (span <= h); at[i] is the byte offset of its pixel
+  // in row top.
   std::vector<Offset> at(n);
-  std::vector<int32_t> r(n, 0);
   for (size_t i = 0; i < n; i++) at[i] = (Offset)((size_t)top[i] * sp + (size_t)columns[i] * B);
   // Every column present (the usual case): the destination pixels lie one after the other.
   int whole = n > 0 && columns[0] == 0 && columns[n - 1] == (int32_t)n - 1;
@@ -212,15 +211,19 @@ static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s,
     // floor(y * span / h) by a multiply, as the row wave's stretch does (exact below 8192 rows): no step
     // depends on the row before.
     uint64_t m = ((uint64_t)1 << 42) / (uint64_t)h + 1;
+    std::vector<uint64_t> scale(n);
+    for (size_t i = 0; i < n; i++) scale[i] = (uint64_t)span[i] * m;
     for (int32_t y = 0; y < h; y++) {
       unsigned char* row = d + (size_t)y * dp;
       for (size_t i = 0; i < n; i++) {
-        Offset q = (Offset)(((uint64_t)y * (uint64_t)span[i] * m) >> 42);
+        Offset q = (Offset)(((uint64_t)y * scale[i]) >> 42);
         memcpy(row + (whole ? i : (size_t)columns[i]) * B, s + at[i] + q * pitch, B);
       }
     }
     return;
   }
+  // Taller pictures: the row stepped by a remainder r[i], without branches.
+  std::vector<int32_t> r(n, 0);
   Offset* __restrict pat = at.data();
   int32_t* __restrict pr = r.data();
   const int32_t* __restrict pspan = span.data();
