@@ -203,6 +203,7 @@ static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s,
   // Column i reads source row top + floor(y * span / h) (span <= h); at[i] is the byte offset of its pixel
   // in row top.
   std::vector<Offset> at(n);
+  std::vector<int32_t> r(n, 0);
   for (size_t i = 0; i < n; i++) at[i] = (Offset)((size_t)top[i] * sp + (size_t)columns[i] * B);
   // Every column present (the usual case): the destination pixels lie one after the other.
   int whole = n > 0 && columns[0] == 0 && columns[n - 1] == (int32_t)n - 1;
@@ -223,7 +224,6 @@ static void WaveColumnRows(unsigned char* d, int32_t dp, const unsigned char* s,
     return;
   }
   // Taller pictures: the row stepped by a remainder r[i], without branches.
-  std::vector<int32_t> r(n, 0);
   Offset* __restrict pat = at.data();
   int32_t* __restrict pr = r.data();
   const int32_t* __restrict pspan = span.data();
