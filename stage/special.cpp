@@ -468,7 +468,7 @@ static void RotateSpan(unsigned char* row, int32_t y, int32_t tx, int32_t n, con
 // The AVX2 body of the rotation's span at 4 bytes a pixel (source pitch a multiple of 4): eight destination
 // pixels a step, their source pixels gathered; the plain body defines the result, and this one gives the
 // same bytes.
-__attribute__((target("avx2"))) static void RotateSpan32Avx2(unsigned char* row, int32_t y, int32_t tx, int32_t n,
+__attribute__((target("avx2"), always_inline)) static inline void RotateSpan32Avx2(unsigned char* row, int32_t y, int32_t tx, int32_t n,
                                                              const RotateJob& j, int wrap) {
   const unsigned char* s = j.s;
   int32_t sp = j.sp, sw = j.sw, sh = j.sh, c = j.c, sn = j.sn;
@@ -533,21 +533,36 @@ static int RotateAvx2Usable() {
   if (usable < 0) usable = CpuHasAvx2();
   return usable && DisplayCpuFlags.mmxUsable;
 }
+
+// `rows` spans of the AVX2 body, rows y0 .. y0 + rows - 1, the first written at `first`, the next ones
+// `pitch` bytes apart.
+__attribute__((target("avx2"))) static void RotateBlock32Avx2(unsigned char* first, int32_t pitch, int32_t y0,
+                                                             int32_t rows, int32_t tx, int32_t n, const RotateJob& j,
+                                                             int wrap) {
+  for (int32_t k = 0; k < rows; k++) RotateSpan32Avx2(first + (ptrdiff_t)k * pitch, y0 + k, tx, n, j, wrap);
+}
 #endif
 
-// One span of the rotation by the body this processor and depth take (B bytes a pixel).
-static void RotateSpanAt(int32_t B, unsigned char* row, int32_t y, int32_t tx, int32_t n, const RotateJob& j,
-                         int wrap) {
+template <int B, int Wrap>
+static void RotateBlock(unsigned char* first, int32_t pitch, int32_t y0, int32_t rows, int32_t tx, int32_t n,
+                        const RotateJob& j) {
+  for (int32_t k = 0; k < rows; k++) RotateSpan<B, Wrap>(first + (ptrdiff_t)k * pitch, y0 + k, tx, n, j);
+}
+
+// Destination pixels tx .. tx + n - 1 of rows y0 .. y0 + rows - 1 of the rotation (B bytes a pixel), by the
+// body this processor and depth take: the first row written at `first`, the next ones `pitch` bytes apart.
+static void RotateBlockAt(int32_t B, unsigned char* first, int32_t pitch, int32_t y0, int32_t rows, int32_t tx,
+                          int32_t n, const RotateJob& j, int wrap) {
 #if BRC_VECTOR_X86
-  if (B == 4 && j.sp % 4 == 0 && RotateAvx2Usable()) return RotateSpan32Avx2(row, y, tx, n, j, wrap);
+  if (B == 4 && j.sp % 4 == 0 && RotateAvx2Usable()) return RotateBlock32Avx2(first, pitch, y0, rows, tx, n, j, wrap);
 #endif
   switch (B * 2 + (wrap ? 1 : 0)) {
-    case 4: RotateSpan<2, 0>(row, y, tx, n, j); break;
-    case 5: RotateSpan<2, 1>(row, y, tx, n, j); break;
-    case 6: RotateSpan<3, 0>(row, y, tx, n, j); break;
-    case 7: RotateSpan<3, 1>(row, y, tx, n, j); break;
-    case 8: RotateSpan<4, 0>(row, y, tx, n, j); break;
-    case 9: RotateSpan<4, 1>(row, y, tx, n, j); break;
+    case 4: RotateBlock<2, 0>(first, pitch, y0, rows, tx, n, j); break;
+    case 5: RotateBlock<2, 1>(first, pitch, y0, rows, tx, n, j); break;
+    case 6: RotateBlock<3, 0>(first, pitch, y0, rows, tx, n, j); break;
+    case 7: RotateBlock<3, 1>(first, pitch, y0, rows, tx, n, j); break;
+    case 8: RotateBlock<4, 0>(first, pitch, y0, rows, tx, n, j); break;
+    case 9: RotateBlock<4, 1>(first, pitch, y0, rows, tx, n, j); break;
     default: break;
   }
 }
@@ -573,9 +588,8 @@ int RotateSurface(SlotId dst, SlotId src, int32_t angle, int wrap) {
   const int32_t kTile = 64;
   for (int32_t ty = 0; ty < h; ty += kTile)
     for (int32_t tx = 0; tx < w; tx += kTile)
-      for (int32_t y = ty; y < h && y < ty + kTile; y++)
-        RotateSpanAt(B, locks.px[1] + (size_t)y * locks.pitch[1] + (size_t)tx * B, y, tx, std::min(kTile, w - tx), j,
-                     wrap);
+      RotateBlockAt(B, locks.px[1] + (size_t)ty * locks.pitch[1] + (size_t)tx * B, locks.pitch[1], ty,
+                    std::min(kTile, h - ty), tx, std::min(kTile, w - tx), j, wrap);
   return 1;
 }
 
@@ -618,8 +632,8 @@ int DrawRotatedMix(SlotId dst, SlotId a, int32_t angleA, SlotId b, int32_t angle
     // Only the pixels the wave reads of this row are made.
     int32_t left = 0, span = w;
     if (wave && !WaveRowSpan(y, w, h, w, amplitude, phase, &left, &span)) continue;
-    RotateSpanAt(B, ra, y, left, span, ja, wrap);
-    RotateSpanAt(B, rb, y, left, span, jb, wrap);
+    RotateBlockAt(B, ra, 0, y, 1, left, span, ja, wrap);
+    RotateBlockAt(B, rb, 0, y, 1, left, span, jb, wrap);
     job.dst = wave ? mix : out;
     job.width = span;
     BlendRows(&job);
