@@ -18,6 +18,7 @@
 #include "platform/surface.h"
 #include "script/records.h"
 #include "stage/kernels.h"
+#include "stage/special.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "tools/lib/headless.h"
@@ -53,6 +54,10 @@ void Setup() {
   std::mt19937 rng(11);
   FillRandom(SlotSurface(kSceneSlotA), rng);
   FillRandom(SlotSurface(kSceneSlotB), rng);
+  // A rule image, so that the kinds that read one (23, 24, 34, 35) draw their frames.
+  std::vector<uint8_t> rule((size_t)kRuleImageWidth * kRuleImageHeight);
+  for (auto& v : rule) v = (uint8_t)rng();
+  SetRuleImageBytes(rule.data(), "bench");
   pmDstBits.resize((size_t)W * H);
   pmSrcBits.resize((size_t)W * H);
   for (auto& v : pmDstBits) v = rng();

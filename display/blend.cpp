@@ -501,6 +501,14 @@ void BlendSurfaces32Mmx(const BlendJob* job) {
 #endif
 }
 
+void BlendRows(const BlendJob* job) {
+  int vector = DisplayCpuFlags.mmxUsable != 0;
+  if (job->depth == 16)
+    (vector ? BlendSurfaces16Mmx : BlendSurfaces16)(job);
+  else
+    (vector ? BlendSurfaces32Mmx : BlendSurfaces32)(job);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Clipping, locking and the choice of body
 
@@ -604,11 +612,7 @@ int BlendSurfaces(SlotId dst, SlotId src1, SlotId src2, int32_t dx, int32_t dy, 
     *pitches[i] = (int32_t)row;
   }
 
-  int vector = DisplayCpuFlags.mmxUsable != 0;
-  if (D->depth == 16)
-    (vector ? BlendSurfaces16Mmx : BlendSurfaces16)(&job);
-  else
-    (vector ? BlendSurfaces32Mmx : BlendSurfaces32)(&job);
+  BlendRows(&job);
 
   PlatformUnlockSurface(S1);
   if (S2 != S1) PlatformUnlockSurface(S2);

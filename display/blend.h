@@ -47,6 +47,10 @@ struct BlendJob {
   const struct PixelFormat* format;
 };
 
+// Runs `job` by the body BlendSurfaces takes for it (the vector bodies when DisplayCpuFlags.mmxUsable is
+// set): for callers that blend rows they hold themselves, with the same bytes as BlendSurfaces.
+void BlendRows(const BlendJob* job);
+
 // The plain bodies (depth 16; depth 24 and 32).
 void BlendSurfaces16(const BlendJob* job);
 void BlendSurfaces32(const BlendJob* job);

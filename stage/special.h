@@ -56,6 +56,13 @@ int DrawTransZoomRuleBlend(SlotId dst, SlotId a, SlotId b, SlotId work, int32_t 
 // and sine scaled by 1024; with `wrap` coordinates past an edge come back once from the other side, else
 // the pixel is written black.
 int RotateSurface(SlotId dst, SlotId src, int32_t angle, int wrap);
+// What RotateSurface of `a` by angleA and of `b` by angleB into two work slots of the destination's size,
+// BlendSurfaces of the two (alpha weighting b's) and, with `wave`, DrawWaveDistort of the mix by rows
+// (amplitude, phase) would draw into `dst`, made a row at a time without the work slots. 0, drawing
+// nothing, when a slot is missing or is the destination, or the three differ in size or depth: the caller
+// then takes the steps through its work slots.
+int DrawRotatedMix(SlotId dst, SlotId a, int32_t angleA, SlotId b, int32_t angleB, int wrap, uint32_t alpha,
+                   int wave, int32_t amplitude, int32_t phase);
 // Kinds 30, 31: B's columns from s on at the left of the destination, A's first s columns at its right.
 int DrawTransPushHorizontal(int32_t s, SlotId dst, SlotId a, SlotId b);
 // Kinds 28, 29: the same on rows.

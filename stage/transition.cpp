@@ -161,12 +161,21 @@ static void DrawPush(uint32_t kind, int32_t step, uint32_t stepBefore, SlotId ol
 static void DrawTwist(uint32_t kind, int32_t step, SlotId oldScene, SlotId newScene) {
   int reversed = kind == 39 || kind == 41;
   int wrap = kind <= 39;
-  RotateSurface(kSlotWork, oldScene, reversed ? 360 - step : step, wrap);
-  RotateSurface(kSlotWork2, newScene, reversed ? step : 360 - step, wrap);
+  int32_t angleOld = reversed ? 360 - step : step, angleNew = reversed ? step : 360 - step;
   uint32_t alpha = (uint32_t)((double)step * 0.7083333333333334);
+  int32_t amplitude = step <= 180 ? step : 360 - step;
+  // The same frame a row at a time without the work slots, when the slots allow (work slots of the stage's
+  // size, as made for this kind).
+  PlatformSurface *w1 = SlotSurface(kSlotWork), *w2 = SlotSurface(kSlotWork2), *frame = SlotSurface(0);
+  if (w1 && w2 && frame && w1->width == frame->width && w1->height == frame->height && w2->width == frame->width &&
+      w2->height == frame->height && w1->depth == frame->depth && w2->depth == frame->depth &&
+      DrawRotatedMix(0, oldScene, angleOld, newScene, angleNew, wrap, alpha, wrap, amplitude, step))
+    return;
+  RotateSurface(kSlotWork, oldScene, angleOld, wrap);
+  RotateSurface(kSlotWork2, newScene, angleNew, wrap);
   if (wrap) {
     Blend(kSlotWork, kSlotWork, kSlotWork2, alpha, nullptr, 0);
-    DrawWaveDistort(0, kSlotWork, 0, step <= 180 ? step : 360 - step, step);
+    DrawWaveDistort(0, kSlotWork, 0, amplitude, step);
   } else {
     Blend(0, kSlotWork, kSlotWork2, alpha, nullptr, 0);
   }

@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <random>
+#include <tuple>
 
+#include "display/blend.h"
 #include "platform/random.h"
 #include "stage/special.h"
 #include "stage/stage.h"
@@ -434,6 +436,51 @@ TEST(SpecialKernels, RotationVectorBodyEqualsThePlainBody) {
         }
         ASSERT_EQ(out[0], out[1]) << z.sw << "x" << z.sh << " angle " << angle << " wrap " << wrap;
       }
+  TearDownDisplay();
+}
+
+TEST(SpecialKernels, RotatedMixEqualsItsSteps) {
+  // The row-at-a-time rotation, mix and row wave against the same steps through two work slots, at every
+  // pixel size with the vector bodies on and off, on random pictures of the stage's size and an odd one;
+  // the destination (row padding and the rows the wave leaves included) is prefilled and compared whole.
+  for (const TestFormat& fmt : kTestFormats)
+    for (int vector = 0; vector <= 1; vector++)
+      for (auto [w, h] : {std::pair{800, 600}, {131, 67}})
+        for (auto [angle, wrap, wave, amplitude] :
+             {std::tuple{180, 1, 1, 180}, {33, 1, 1, 33}, {300, 1, 1, -60}, {90, 1, 1, 5000}, {180, 0, 0, 0},
+              {45, 0, 0, 0}, {359, 1, 0, 0}}) {
+          SetUpDisplay(fmt, vector);
+          for (SlotId slot : {20, 21, 22, 23, 24, 25}) ASSERT_TRUE(CreateSlotSurface(slot, w, h));
+          std::mt19937 fill((uint32_t)(angle * 31 + w));
+          for (SlotId slot : {20, 21}) {
+            PlatformSurface* p = SlotSurface(slot);
+            for (int32_t i = 0; i < p->pitch * p->height; i++) p->pixels[i] = (unsigned char)fill();
+          }
+          for (SlotId slot : {22, 23})
+            memset(SlotSurface(slot)->pixels, 0xA5, (size_t)SlotSurface(slot)->pitch * SlotSurface(slot)->height);
+          uint32_t alpha = (uint32_t)angle * 2 / 3;
+          ASSERT_TRUE(DrawRotatedMix(22, 20, angle, 21, 360 - angle, wrap, alpha, wave, amplitude, angle));
+          ASSERT_TRUE(RotateSurface(24, 20, angle, wrap));
+          ASSERT_TRUE(RotateSurface(25, 21, 360 - angle, wrap));
+          if (wave) {
+            ASSERT_TRUE(BlendSurfaces(24, 24, 25, 0, 0, 0, 0, 0, 0, w, h, alpha, nullptr, 0));
+            ASSERT_TRUE(DrawWaveDistort(23, 24, 0, amplitude, angle));
+          } else {
+            ASSERT_TRUE(BlendSurfaces(23, 24, 25, 0, 0, 0, 0, 0, 0, w, h, alpha, nullptr, 0));
+          }
+          PlatformSurface *got = SlotSurface(22), *want = SlotSurface(23);
+          ASSERT_EQ(memcmp(got->pixels, want->pixels, (size_t)got->pitch * got->height), 0)
+              << fmt.name << " vector " << vector << " " << w << "x" << h << " angle " << angle << " wrap " << wrap
+              << " wave " << wave;
+        }
+  // Slots that cannot serve are refused, drawing nothing: a missing one, the destination as a source, sizes
+  // that differ.
+  SetUpDisplay(kTestFormats[3], 1);
+  for (SlotId slot : {20, 21, 22}) ASSERT_TRUE(CreateSlotSurface(slot, 64, 32));
+  ASSERT_TRUE(CreateSlotSurface(23, 32, 32));
+  EXPECT_EQ(DrawRotatedMix(22, 20, 10, 26, 10, 1, 100, 1, 10, 0), 0);
+  EXPECT_EQ(DrawRotatedMix(22, 22, 10, 21, 10, 1, 100, 1, 10, 0), 0);
+  EXPECT_EQ(DrawRotatedMix(22, 20, 10, 23, 10, 1, 100, 1, 10, 0), 0);
   TearDownDisplay();
 }
 
