@@ -39,7 +39,7 @@ for depth in 32 16; do
   PIDS+=("$pid")
   wait_for 15 window_of "$pid" || fail "$depth: the window did not appear: $(cat "$TMP/run$depth.out")"
   win=$(window_of "$pid")
-  wait_for 10 snowing "$win" || fail "$depth: no snow: $(bright "$win" "$TMP/last.png") bright pixels"
+  wait_for 30 snowing "$win" || fail "$depth: no snow: $(bright "$win" "$TMP/last.png") bright pixels"
   # The flakes fall: a later shot differs.
   import -window "$win" "$TMP/a.png" 2>/dev/null || fail "$depth: import"
   sleep 0.5

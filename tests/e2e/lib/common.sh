@@ -76,15 +76,15 @@ make_chip() {
   "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$@" "${files[@]}" >/dev/null || fail "arcpack"
 }
 
-# wait_for SECONDS COMMAND...: 0 once the command succeeds.
+# wait_for SECONDS COMMAND...: 0 once the command succeeds; 1 when SECONDS of wall time have passed (a slow
+# command, such as a screenshot on a loaded machine, does not stretch the wait).
 wait_for() {
-  local t=$1; shift
-  local i
-  for i in $(seq $((t * 10))); do
+  local end=$((SECONDS + $1)); shift
+  while :; do
     "$@" >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -ge "$end" ] && return 1
     sleep 0.1
   done
-  return 1
 }
 
 # wait_exit PID SECONDS: waits for a child to end; its status in EXIT_CODE. 1 when it did not end in time.
