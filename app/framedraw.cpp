@@ -11,6 +11,8 @@
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/variables.h"
+#include "screens/config.h"
+#include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "sound/movie.h"
@@ -31,7 +33,7 @@ FrameClocksRecord FrameClocks;
 // the order below and does nothing until its subsystem arrives.
 
 // Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
-static void DrawGameScreens() {}
+static void DrawGameScreens() { UpdateConfigScreenFrame(); }
 // Movies in modes 1 and 2: the frame drawn into slot 0 over the full frame instead of the stage (1 then);
 // at the movie's end MovieMode is cleared.
 static int DrawMovieOverStage() {
@@ -62,14 +64,16 @@ static void BlendMovieOverFrame() {
 // full-screen page, the popup menu and the mail screens join at their places once they exist.)
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
-  if (!TransitionRunning()) {
+  if (TransitionRunning()) {
+    if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
+    if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
+  } else if (!MailState.shown) {
     DrawMessageText(steps, redrawOverTransition);
     DrawFaceIcon();
     DrawClickWaitIcon();
-  } else {
-    if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
-    if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
   }
+  DrawMailImage(steps);
+  DrawMailPanel();
 }
 // The yes/no dialog.
 static void DrawYesNoDialog(uint32_t steps) { (void)steps; }

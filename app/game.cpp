@@ -15,8 +15,11 @@
 #include "script/records.h"
 #include "script/script.h"
 #include "script/systemsave.h"
+#include "screens/config.h"
+#include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/regionmap.h"
 #include "screens/txtcolor.h"
 #include "stage/effects.h"
 #include "stage/overlay.h"
@@ -57,6 +60,8 @@ static void ResetGameState() {
   ResetStage();        // layers, masks, the transition; shown scene 7, new scene 8
   ResetWeather();
   ResetOverlayImage();
+  ClearRegionMap();
+  ResetMailState();
   ReadSystemSave();    // a missing save00 is a first run
 }
 
@@ -67,6 +72,11 @@ int InitGame() {
   if (!CreateFixedSurfaces()) return 0;
   if (!LoadCursorPictures()) return 0;  // the drawn cursor's sheet and mask
   if (!InitMsgWindow()) {                // the window's pictures and masks, its text layer
+    FreeCursorPictures();
+    return 0;
+  }
+  if (!InitMailScreens()) {  // the mail panel's pictures, its alpha and hit map
+    ReleaseMsgWindow();
     FreeCursorPictures();
     return 0;
   }
@@ -81,6 +91,7 @@ int InitGame() {
   LoadTxtColorDef("RIO.ARC");  // a missing or bad list leaves every message in its own colour
   ReleaseScript();             // the script position starts cleared
   if (!LoadScript("RIO.ARC", "START")) {
+    ReleaseMailScreens();
     FreeWeatherSheets();
     ReleaseMsgWindow();
     FreeCursorPictures();
@@ -99,6 +110,9 @@ void ReleaseGame() {
   FreeFontList();
   ReleaseEffectManager();
   FreeCursorPictures();
+  ReleaseMailScreens();
+  ClearRegionMap();
+  if (ConfigScreenOpen()) CloseConfigScreen();
   ReleaseMsgWindow();  // the face icon, the window's masks and text layer
   ResetStage();        // the layers' masks
   ResetWeather();      // the stencil

@@ -103,3 +103,11 @@ int LoadMaskImage(const char* archive, const char* name, uint32_t frame, void** 
   *aligned = (unsigned char*)start;
   return 1;
 }
+
+int LoadMaskImageOfSize(const char* archive, const char* name, uint32_t width, uint32_t height, void** raw,
+                        unsigned char** aligned) {
+  WipFrameRecord r;
+  uint32_t depth;
+  if (!ReadWipFrameInfo(archive, name, 1, &r, &depth) || r.width != width || r.height != height) return 0;
+  return LoadMaskImage(archive, name, 1, raw, aligned);
+}

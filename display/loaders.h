@@ -34,3 +34,8 @@ int LoadWipWithOverlays(SlotId slot, uint32_t overlayMask, const char* archive, 
 // 8-byte boundary. On success `*raw` gets the block to free and `*aligned` the bytes to use; on failure
 // (also for a picture of another depth) both are left as they were. 1/0.
 int LoadMaskImage(const char* archive, const char* name, uint32_t frame, void** raw, unsigned char** aligned);
+
+// LoadMaskImage of frame 1 when that frame is width x height: a mask that weights or maps a picture pixel by
+// pixel must cover it exactly, so one of another size is refused. 1/0; outputs only on success.
+int LoadMaskImageOfSize(const char* archive, const char* name, uint32_t width, uint32_t height, void** raw,
+                        unsigned char** aligned);

@@ -56,10 +56,11 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
   } want[] = {{0, 800, 600},    {1, 800, 140},    {2, 800, 140},   {3, 800, 140},   {7, 800, 600},
               {8, 800, 600},    {1012, 100, 100}, {1013, 100, 100}, {1008, 388, 240}, {1009, 388, 240},
               {918, 800, 600},  {922, 800, 600},  {4, 800, 600},   {5, 800, 600}};
-  // Besides them: the message window's 20 frames (716..735), its name plate (736) and the click-wait icon.
+  // Besides them: the message window's 20 frames (716..735), its name plate (736), the click-wait icon and
+  // the mail panel's 13 frames (817..829).
   int made = 0;
   for (SlotId s = 0; s < kSlotCount; s++) made += SlotSurface(s) != nullptr;
-  EXPECT_EQ(made, 14 + 20 + 1 + 1 + 1);  // and the cursor sheet
+  EXPECT_EQ(made, 14 + 20 + 1 + 1 + 13 + 1);  // and the cursor sheet
   ASSERT_NE(SlotSurface(kCursorSheetSlot), nullptr);
   for (const auto& f : want) {
     PlatformSurface* s = SlotSurface(f.slot);
