@@ -5,7 +5,6 @@
 // run. The last lines print the ratio of the times (the fastest repetition of each, and the median of an
 // interleaved run).
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "app/frame.h"
 #include "app/settings.h"
 #include "bench/benchutil.h"
+#include "bench/pixmanref.h"
 #include "display/slots.h"
 #include "platform/surface.h"
 #include "script/records.h"
@@ -31,8 +31,6 @@
 namespace {
 
 const int32_t W = 800, H = 600;
-std::vector<uint32_t> pmDstBits, pmSrcBits;
-pixman_image_t *pmDst, *pmSrc;
 std::string folder;
 
 int SetupWindow() {
@@ -57,12 +55,7 @@ int SetupWindow() {
   const char def[] = "4 \x83\x41\x83\x8b\x83\x5f\x81\x5b\n";  // the speaker's name coloured in the text
   ParseTxtColorDef(def, sizeof def - 1);
 
-  pmDstBits.resize((size_t)W * H);
-  pmSrcBits.resize((size_t)W * H);
-  for (auto& v : pmDstBits) v = rng();
-  for (auto& v : pmSrcBits) v = rng();
-  pmDst = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, pmDstBits.data(), W * 4);
-  pmSrc = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, pmSrcBits.data(), W * 4);
+  SetupPixmanOver(rng);
   return 1;
 }
 
@@ -92,13 +85,8 @@ void WorstFrame() {
   DrawClickWaitIcon();
 }
 
-void PixmanOver() { pixman_image_composite32(PIXMAN_OP_OVER, pmSrc, nullptr, pmDst, 0, 0, 0, 0, 0, 0, W, H); }
-
 void BM_WorstFrame(benchmark::State& st) {
   for (auto _ : st) WorstFrame();
-}
-void BM_PixmanOver(benchmark::State& st) {
-  for (auto _ : st) PixmanOver();
 }
 
 }  // namespace
@@ -114,9 +102,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::RegisterBenchmark("msgwindow/worst_frame", BM_WorstFrame);
-  benchmark::RegisterBenchmark("pixman/over_full_frame", BM_PixmanOver);
+  RegisterPixmanOver();
   std::map<std::string, double> fastest = RunBenchmarksKeepingFastest(argc, argv);
-  auto [ours, theirs] = InterleavedMedians(WorstFrame, PixmanOver);
+  auto [ours, theirs] = InterleavedMedians(WorstFrame, PixmanOverFrame);
   printf("\n");
   printf("ratio message window worst frame (three lines at once) against pixman OVER, fastest: %.2f (target <= 2)\n",
          fastest["msgwindow/worst_frame"] / fastest["pixman/over_full_frame"]);

@@ -3,7 +3,6 @@
 // benchmark's hands), against one full-frame pixman OVER composite in the same run. The kernels of kinds 1
 // to 21 are also timed called directly through their table. One line per kind, the worst ratio last.
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 
 #include "app/settings.h"
 #include "bench/benchutil.h"
+#include "bench/pixmanref.h"
 #include "display/slots.h"
 #include "platform/surface.h"
 #include "script/records.h"
@@ -27,8 +27,6 @@ namespace {
 
 const int32_t W = 800, H = 600;
 const uint32_t kDuration = 1000;  // ms; every frame is drawn at 500 ms
-std::vector<uint32_t> pmDstBits, pmSrcBits;
-pixman_image_t *pmDst, *pmSrc;
 
 const char* const kKindNames[kTransitionKindCount] = {
     "none", "blinds down", "blinds up", "blinds right", "blinds left", "zoom in", "tile fade",
@@ -58,16 +56,7 @@ void Setup() {
   std::vector<uint8_t> rule((size_t)kRuleImageWidth * kRuleImageHeight);
   for (auto& v : rule) v = (uint8_t)rng();
   SetRuleImageBytes(rule.data(), "bench");
-  pmDstBits.resize((size_t)W * H);
-  pmSrcBits.resize((size_t)W * H);
-  for (auto& v : pmDstBits) v = rng();
-  for (auto& v : pmSrcBits) v = rng();
-  pmDst = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, pmDstBits.data(), W * 4);
-  pmSrc = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, pmSrcBits.data(), W * 4);
-}
-
-void BM_PixmanOver(benchmark::State& st) {
-  for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, pmSrc, nullptr, pmDst, 0, 0, 0, 0, 0, 0, W, H);
+  SetupPixmanOver(rng);
 }
 
 // The transition is started once; each iteration draws the frame at half its duration again (the step
@@ -96,7 +85,7 @@ std::string KernelName(int kind) { return "kernel/kind" + std::to_string(kind) +
 
 int main(int argc, char** argv) {
   Setup();
-  benchmark::RegisterBenchmark("pixman/over_full_frame", BM_PixmanOver);
+  RegisterPixmanOver();
   for (int k = 1; k < kKernelKindCount; k++)
     benchmark::RegisterBenchmark(("kernel/kind" + std::to_string(k)).c_str(), BM_Kernel)->Arg(k);
   for (int k = 0; k < kTransitionKindCount; k++)
@@ -121,7 +110,5 @@ int main(int argc, char** argv) {
          kKindNames[worstKind]);
   ResetStage();
   ReleaseSlotSurfaces();
-  pixman_image_unref(pmDst);
-  pixman_image_unref(pmSrc);
   return 0;
 }
