@@ -12,7 +12,9 @@
 #include "script/records.h"
 #include "script/variables.h"
 #include "screens/choice.h"
+#include "screens/config.h"
 #include "screens/dispatch.h"
+#include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
@@ -35,7 +37,7 @@ FrameClocksRecord FrameClocks;
 // the order below and does nothing until its subsystem arrives.
 
 // Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
-static void DrawGameScreens() {}
+static void DrawGameScreens() { UpdateConfigScreenFrame(); }
 // Movies in modes 1 and 2: the frame drawn into slot 0 over the full frame instead of the stage (1 then);
 // at the movie's end MovieMode is cleared.
 static int DrawMovieOverStage() {
@@ -62,20 +64,24 @@ static void BlendMovieOverFrame() {
   BlendSurfaces(0, 0, kMovieBlendSlot, 0, 0, 0, 0, 0, 0, kStageWidth, kStageHeight, kMovieBlendLevel, nullptr, 0);
 }
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
-// menu and the mail screens; `redrawOverTransition` as the transition step decided. (The choice window, the
-// full-screen page and the mail screens join at their places once they exist.)
+// menu and the mail screens; `redrawOverTransition` as the transition step decided. (The full-screen page
+// joins at its place once it exists.)
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
   if (!TransitionRunning()) {
     if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
-    DrawMessageText(steps, redrawOverTransition);
-    DrawFaceIcon();
-    DrawClickWaitIcon();
+    if (!MailState.shown) {
+      DrawMessageText(steps, redrawOverTransition);
+      DrawFaceIcon();
+      DrawClickWaitIcon();
+    }
   } else {
     if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
     if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
     if (ChoiceSlide.active) DrawChoiceWindow(steps);
   }
+  DrawMailImage(steps);
+  DrawMailPanel();
   DrawPopupMenu(steps);
 }
 // Screens that stop the automatic advance: load, save, configuration, backlog, popup menu, yes/no dialog

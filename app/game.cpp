@@ -20,10 +20,13 @@
 #include "script/systemsave.h"
 #include "screens/backlog.h"
 #include "screens/choice.h"
+#include "screens/config.h"
 #include "screens/dispatch.h"
+#include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
+#include "screens/regionmap.h"
 #include "screens/txtcolor.h"
 #include "screens/yesno.h"
 #include "stage/effects.h"
@@ -71,12 +74,15 @@ static void ResetGameState() {
   FreeYesNoDialog();
   memset(&YesNoDialog, 0, sizeof YesNoDialog);
   ResetSaveState();    // no automatic save asked for, no save lock, no thumbnail
+  ClearRegionMap();
+  ResetMailState();
   ReadSystemSave();    // a missing save00 is a first run
 }
 
 // Frees what the picture steps of InitGame took: masks, hit maps and text layers (the surfaces go with the
 // display). Each free is safe for a step that did not run.
 static void FreeGamePictures() {
+  ReleaseMailScreens();
   FreeWeatherSheets();
   FreeInterfacePictures();
   FreeChoiceWindowArt();
@@ -92,7 +98,7 @@ int InitGame() {
   if (!CreateFixedSurfaces()) return 0;
   // The interface pictures and masks, each with the screen that draws them; a missing one stops the start.
   if (!LoadCursorPictures() || !InitMsgWindow() || !LoadPopupMenuPictures() || !LoadChoiceWindowArt() ||
-      !LoadInterfacePictures()) {
+      !LoadInterfacePictures() || !InitMailScreens()) {
     FreeGamePictures();
     return 0;
   }
@@ -125,6 +131,8 @@ void ReleaseGame() {
   ResetSaveState();  // the save thumbnail
   ReleaseEffectManager();
   FreeYesNoDialog();
+  ClearRegionMap();
+  if (ConfigScreenOpen()) CloseConfigScreen();
   FreeGamePictures();  // the interface pictures' masks, the window's text layer and face icon
   ResetStage();        // the layers' masks
   ResetWeather();      // the stencil

@@ -231,6 +231,24 @@ double MsgWindowFadeSize(int32_t step, uint32_t direction, int32_t* w, int32_t* 
   return t;
 }
 
+int BlendZoomedPicture(SlotId picture, const uint8_t* alpha, int32_t width, int32_t height, int32_t left,
+                       int32_t top, int32_t w, int32_t h, double level) {
+  if (!CreateSlotSurface(kSlotFadeWork, w, h)) return 0;
+  uint8_t* mask = (uint8_t*)calloc((size_t)w * h, 1);
+  if (!mask) {
+    ReleaseSlot(kSlotFadeWork);
+    return 0;
+  }
+  RectLTRB from{0, 0, width, height}, to{0, 0, w, h};
+  StretchSurfaceById(kSlotFadeWork, picture, &to, &from, mask, alpha, Settings.UseFilt != 0, 0);
+  for (size_t i = 0; i < (size_t)w * h; i++) mask[i] = (uint8_t)(mask[i] * level);
+  int32_t x = left + (width - w) / 2, y = top + (height - h) / 2;
+  BlendSurfaces(0, 0, kSlotFadeWork, x, y, x, y, 0, 0, w, h, 0, mask, kBlendMask);
+  free(mask);
+  ReleaseSlot(kSlotFadeWork);
+  return 1;
+}
+
 int StepMsgWindowFade(uint32_t ticks) {
   if (!MsgWindowSkin.fadeActive) return 1;
   int32_t w, h;
@@ -239,22 +257,11 @@ int StepMsgWindowFade(uint32_t ticks) {
     MsgWindowSkin.fadeActive = 0;
     return 1;
   }
-  if (!CreateSlotSurface(kSlotFadeWork, w, h)) return 0;
-  uint8_t* mask = (uint8_t*)calloc((size_t)w * h, 1);
-  if (!mask) {
-    ReleaseSlot(kSlotFadeWork);
-    return 0;
-  }
   int32_t ox, oy;
   MsgWindowOrigin(&ox, &oy);
-  RectLTRB from{0, 0, kMsgWindowWidth, kMsgWindowHeight}, to{0, 0, w, h};
-  StretchSurfaceById(kSlotFadeWork, kSlotWindowFrames, &to, &from, mask, MsgWindowSkin.windowMask,
-                     Settings.UseFilt != 0, 0);
-  for (size_t i = 0; i < (size_t)w * h; i++) mask[i] = (uint8_t)(mask[i] * t);
-  int32_t x = ox + (kMsgWindowWidth - w) / 2, y = oy + (kMsgWindowHeight - h) / 2;
-  BlendSurfaces(0, 0, kSlotFadeWork, x, y, x, y, 0, 0, w, h, 0, mask, kBlendMask);
-  free(mask);
-  ReleaseSlot(kSlotFadeWork);
+  if (!BlendZoomedPicture(kSlotWindowFrames, MsgWindowSkin.windowMask, kMsgWindowWidth, kMsgWindowHeight, ox, oy,
+                          w, h, t))
+    return 0;
   MsgWindowSkin.fadeStep += (int32_t)ticks;
   if (MsgWindowSkin.fadeStep > 10) MsgWindowSkin.fadeActive = 0;
   return 1;

@@ -81,6 +81,11 @@ void HideMsgWindow();
 // One step of the running animation: the frame scaled about its centre, its alpha with it. 0 when its
 // surfaces cannot be made (the step is tried again the next frame).
 int StepMsgWindowFade(uint32_t ticks);
+// One frame of a zoom-and-fade: `picture` (width x height from its top-left) and its alpha (laid out like
+// the picture's surface) scaled to w x h in work slot 6, the alpha times `level`, blended onto slot 0 centred
+// on the rectangle at (left, top). 0 when the work surface or buffer cannot be had (nothing drawn).
+int BlendZoomedPicture(SlotId picture, const uint8_t* alpha, int32_t width, int32_t height, int32_t left,
+                       int32_t top, int32_t w, int32_t h, double level);
 // The animation's size at `step` (t = 0.1 x step, 1 - t when hiding, in double precision): trunc(800 t) x
 // trunc(140 t). Returns t.
 double MsgWindowFadeSize(int32_t step, uint32_t direction, int32_t* w, int32_t* h);

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
+#include "platform/shellopen.h"
 #include "script/records.h"
 #include "script/savegame.h"
 #include "script/script.h"
@@ -17,8 +18,11 @@
 #include "app/pointer.h"
 #include "screens/backlog.h"
 #include "screens/choice.h"
+#include "screens/config.h"
+#include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/regionmap.h"
 #include "screens/txtcolor.h"
 #include "screens/yesno.h"
 #include "sound/movie.h"
@@ -94,9 +98,6 @@ static int RefuseScript(const char* why, uint32_t offset) {
   return STEP_FATAL;
 }
 
-
-// Hook into the mail screens: VAR changed variable 995, so the mail panel is shown while it is non-zero.
-static void SetMailPanelShown(int shown) { (void)shown; }
 
 void ClearScriptState() {
   memset(ScriptVariables, 0, sizeof ScriptVariables);
@@ -1027,6 +1028,46 @@ static int OpQuickSave(const ScriptInstruction&, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
+static int OpRegionLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
+  // The ".tbl" name, also as the failure box names it; one too long for the record's field fails alike.
+  char name[SCRIPT_FILE_LIMIT + 5];
+  snprintf(name, sizeof name, "%s.tbl", ins.text[0]);
+  if (!LoadRegionMap(name, "CHIP.ARC")) {
+    ReportScriptFileError(name);
+    return STEP_FATAL;
+  }
+  return STEP_GO_ON;
+}
+
+static int OpRegionRead(const ScriptInstruction& ins, const ScriptRunContext&) {
+  ScriptVariables[ins.arg[0]] = RegionMap.clickState;
+  ScriptVariables[ins.arg[1]] = RegionMap.hoverRegion;
+  return STEP_YIELD;
+}
+
+static int OpRegionClear(const ScriptInstruction&, const ScriptRunContext&) {
+  ClearRegionMap();
+  return STEP_GO_ON;
+}
+
+static int OpConfigScreen(const ScriptInstruction&, const ScriptRunContext&) {
+  OpenConfigScreen();
+  return STEP_YIELD;
+}
+
+static int OpMailShow(const ScriptInstruction&, const ScriptRunContext& ctx) {
+  ScriptShowMail(ScriptVariables[VAR_MAIL_NUMBER], ctx.now);
+  return STEP_YIELD;
+}
+
+// The maker's page, a constant of the program: no script or data can change what is handed to the opener.
+static const char kMakerPage[] = "https://nolt.example/briarchorus/";
+
+static int OpOpenWebPage(const ScriptInstruction&, const ScriptRunContext&) {
+  PlatformOpenAddress(kMakerPage);  // a missing opener is no error for the game
+  return STEP_GO_ON;
+}
+
 // An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
 // and it yields as the table says.
 static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -1076,9 +1117,9 @@ static const struct {
     {0x4d, OpQuake},  // QUAKE: QuakeState (yields once in skip modes; with a count above 0 it waits)
     {0x4e, OpWeather},  // WEATHER: WeatherEffectState
     {0x4f, OpAnimPartHide},  // ANIM_PART_HIDE
-    {0x50, nullptr},  // REGION_LOAD: RegionMap
-    {0x51, nullptr},  // REGION_READ
-    {0x52, nullptr},  // REGION_CLEAR
+    {0x50, OpRegionLoad},  // REGION_LOAD: RegionMap
+    {0x51, OpRegionRead},  // REGION_READ
+    {0x52, OpRegionClear},  // REGION_CLEAR
     {0x53, OpOverlayLoad},  // OVERLAY_LOAD: OverlayImage
     {0x54, OpRuleLoad},  // RULE_LOAD: RuleImage
     {0x55, OpRuleFree},  // RULE_FREE
@@ -1116,9 +1157,9 @@ static const struct {
     {0x88, OpNop},
     {0x89, OpBacklogClear},  // BACKLOG_CLEAR: BacklogRing, SkipState
     {0x8a, OpNop},
-    {0x8b, nullptr},  // CONFIG_SCREEN
+    {0x8b, OpConfigScreen},  // CONFIG_SCREEN
     {0x8c, OpScenario},
-    {0x8d, nullptr},  // MAIL_SHOW
+    {0x8d, OpMailShow},  // MAIL_SHOW
     {0x8e, OpAutosave},
     {0xb1, OpZoomCentre},  // ZOOM_CENTRE
     {0xb2, OpEffectLoad},  // EFFECT_LOAD: EffectManager
@@ -1127,7 +1168,7 @@ static const struct {
     {0xb5, OpEffectStop},  // EFFECT_STOP
     {0xb6, OpAppend},  // APPEND: MessageState, backlog, read-text flags
     {0xe0, OpChapterTitle},  // CHAPTER_TITLE: ChapterTitle
-    {0xe1, nullptr},  // OPEN_WEB_PAGE
+    {0xe1, OpOpenWebPage},  // OPEN_WEB_PAGE
     {0xe2, OpQuickLoad},
     {0xe3, OpQuickSave},
     {0xe4, nullptr},  // NOVEL_MODE: FullScreenTextState
@@ -1160,11 +1201,11 @@ static int InterpreterWaitStates() {
   wait |= QuakeWaiting();
   wait |= ScriptSoundEffectWaiting() != 0;  // also clears the records of effects that have finished
   wait |= AnyAnimationWaiting();
-  // the mail image is shown
+  wait |= MailState.shown != 0;  // the mail image is shown
   wait |= ZoomAnimationRunning();
   wait |= PictureLayerMoving();  // the picture layer moves or pans
-  // the mail image fades
-  // the configuration screen or the save/load screen is open (ScreenOpenFlags)
+  wait |= MailState.fadeRunning != 0;  // the mail image fades
+  wait |= ConfigScreenOpen();  // the configuration screen (the save/load screen joins here)
   wait |= YesNoDialog.open != 0;
   wait |= SkipState.autoOnce != 0;
   wait |= ScriptTimer.wait != 0;

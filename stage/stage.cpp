@@ -13,6 +13,7 @@
 #include "platform/surface.h"
 #include "script/records.h"
 #include "script/variables.h"
+#include "screens/mail.h"
 #include "screens/msgwindow.h"
 #include "stage/screenfx.h"
 #include "stage/special.h"
@@ -181,7 +182,8 @@ void ComposeScene() {
     const RectLTRB whole{0, 0, kStageWidth, kStageHeight};
     InvertSurfaceRect(t, &whole);
   }
-  // 8. The darkening under the mail image belongs to the mail screens.
+  // 8. The darkening under a shown mail image.
+  DarkenSceneForMail(t);
 }
 
 int LayerScrollRunning() { return StageScroll.on != 0; }

@@ -353,9 +353,10 @@ TEST(ScriptDecode, EveryOpcodeOfTheTableRunsThrough) {
   for (int i = 0; i < count; i++) {
     const ScriptOpcodeInfo& info = table[i];
     if (strchr("\x01\x04\x06\x07\x09\x0a\xff", info.code)) continue;
-    // The picture loads need their pictures (the stage's tests load them).
+    // The picture loads need their pictures (the stage's tests load them), REGION_LOAD its click map (the
+    // region map's tests load one).
     if (info.code == 0x43 || info.code == 0x46 || info.code == 0x48 || info.code == 0x54 || info.code == 0x71 ||
-        info.code == 0x73)
+        info.code == 0x73 || info.code == 0x50)
       continue;
     // So does MOVIE its movie (the movie tests play one; a missing one ends the run with its box).
     if (info.code == 0x61) continue;

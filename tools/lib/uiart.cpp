@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+
+#include "screens/config.h"
 
 #include "tools/lib/wipwrite.h"
 
@@ -209,7 +212,32 @@ int BuildPopupMenuArt(std::vector<ArcInputFile>* files, std::string* error) {
 
 }  // namespace
 
+static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error);
+static int BuildMailArt(std::vector<ArcInputFile>* files, std::string* error);
+
 const InterfaceArtLayout& InterfaceArt() { return kLayout; }
+
+const MailArtLayout& MailArt() {
+  static const MailArtLayout k{184, 64, 8, 24, 36, 32, 240};
+  return k;
+}
+
+const ConfigArtLayout& ConfigArt() {
+  static const ConfigArtLayout k = [] {
+    ConfigArtLayout c;
+    c.sheetWidth = 768, c.sheetHeight = 952;
+    c.hover = {150, 190, 250};
+    c.selected = {240, 170, 70};
+    for (int32_t row = 0; row < kConfigRows; row++)
+      for (int32_t i = 0; i < ConfigCellCount(row); i++) {
+        ConfigRect d, s;
+        ConfigCellRects(row, i, &d, &s);
+        c.cells.push_back({row, i, {d.left, d.top, d.right, d.bottom}, {s.left, s.top, s.right, s.bottom}});
+      }
+    return c;
+  }();
+  return k;
+}
 
 int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
   const InterfaceArtLayout& L = kLayout;
@@ -298,38 +326,94 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
       !Add(files, "face01.msk", 8, {Bytes(100, 100, face.alpha)}, error))
     return 0;
   if (!BuildYesNoArt(files, error) || !BuildPopupMenuArt(files, error)) return 0;
-  return BuildScreenArt(files, error) && BuildCursorArt(files, 32, error);
+  return BuildConfigArt(files, error) && BuildMailArt(files, error) && BuildCursorArt(files, 32, error);
 }
 
-int BuildScreenArt(std::vector<ArcInputFile>* files, std::string* error) {
-  // A frame set: frame 1 the panel (w x h) with its mask and hit map (item i in its row or column), the
-  // others small plates placed on the items.
-  auto frameSet = [&](const char* wip, const char* msk, const char* ip, int w, int h, int frames, int items,
-                      bool columns) {
-    Art panel(w, h);
-    panel.Paint([&](int x, int y) { return InRoundRect(x, y, 0, 0, w, h, 8); }, {30, 40, 70}, 230);
-    std::vector<unsigned char> hit((size_t)w * h, 0);
-    int pitch = columns ? (w - 10) / items : (h - 10) / items;
-    auto item = [&](int x, int y) {
-      int k = columns ? (x - 5) / pitch : (y - 5) / pitch;
-      return x >= 5 && y >= 5 && x < w - 5 && y < h - 5 && k < items ? k + 1 : 0;
-    };
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) hit[(size_t)y * w + x] = (unsigned char)item(x, y);
-    panel.Paint([&](int x, int y) { return item(x, y) != 0 && (columns ? (x - 5) % pitch : (y - 5) % pitch) == 0; },
-                {120, 140, 190}, 230);
-    std::vector<WipFrameData> all = {panel.Picture()};
-    for (int f = 2; f <= frames; f++) {
-      int k = (f - 2) % items;
-      Art lit(columns ? pitch - 2 : w - 12, columns ? h - 12 : pitch - 2);
-      lit.Paint([](int, int) { return 1; }, {200, 180, 90}, 255);
-      all.push_back(lit.Picture(columns ? 6 + pitch * k : 6, columns ? 6 : 6 + pitch * k));
-    }
-    return Add(files, wip, 24, all, error) && Add(files, msk, 8, {Bytes(w, h, panel.alpha)}, error) &&
-           Add(files, ip, 8, {Bytes(w, h, hit)}, error);
+// The configuration screen's picture: frame 1 the background with every cell's resting plate, frame 2 the
+// sheet of looks at the places the screen's table reads them from.
+static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) {
+  const ConfigArtLayout& C = ConfigArt();
+  Art bg(800, 600);
+  bg.Paint([](int, int y) { return 1 + 0 * y; }, {30, 36, 60}, 255);
+  bg.Paint([](int x, int y) { return InRoundRect(x, y, 12, 24, 788, 588, 16); }, {44, 52, 88}, 255);
+  Art sheet(C.sheetWidth, C.sheetHeight);
+  auto cell = [](Art& a, int l, int t, int r, int b, Rgb fill, Rgb rim) {
+    a.Paint([&](int x, int y) { return x >= l && x < r && y >= t && y < b; }, rim, 255);
+    a.Paint([&](int x, int y) { return x >= l + 2 && x < r - 2 && y >= t + 2 && y < b - 2; }, fill, 255);
   };
-  // The mail panel at (608, 386): five buttons in columns, 13 frames.
-  return frameSet("mailbase.wip", "mailbase.msk", "mailip.msk", 180, 60, 13, 5, true);
+  for (const ConfigArtCell& k : C.cells) {
+    cell(bg, k.dst[0], k.dst[1], k.dst[2], k.dst[3], {60, 70, 110}, {120, 130, 170});
+    cell(sheet, k.src[0], k.src[1], k.src[2], k.src[3], {C.hover.r, C.hover.g, C.hover.b}, {230, 240, 255});
+    cell(sheet, k.src[0] + 176, k.src[1], k.src[2] + 176, k.src[3], {C.selected.r, C.selected.g, C.selected.b},
+         {255, 240, 200});
+  }
+  for (int r = 0; r < 17; r++) {  // explanation strips: a band with r + 1 marks
+    cell(sheet, 352, 56 * r, 768, 56 * r + 56, {50, 90, 70}, {150, 200, 170});
+    for (int i = 0; i <= r; i++) cell(sheet, 360 + 22 * i, 56 * r + 20, 376 + 22 * i, 56 * r + 36, {230, 240, 200}, {230, 240, 200});
+  }
+  for (int v = 0; v < 10; v++) {  // AutoMsg digits: v + 1 dots in a 28 x 24 cell
+    cell(sheet, 28 * v, 436, 28 * v + 28, 460, {20, 20, 40}, {200, 200, 230});
+    for (int i = 0; i <= v; i++) sheet.Paint([&](int x, int y) { return x == 28 * v + 3 + 2 * i && y >= 446 && y < 452; }, {255, 255, 255}, 255);
+  }
+  cell(sheet, 0, 460, 40, 504, {120, 60, 160}, {220, 200, 240});   // MMX
+  cell(sheet, 40, 460, 80, 504, {60, 140, 160}, {200, 240, 240});  // SSE
+  return Add(files, "cfgbg.wip", 24, {bg.Picture(), sheet.Picture()}, error);
+}
+
+// The mail panel ("mailbase.wip": the panel, five hovered buttons, five buttons while a mail is shown, the
+// popup-menu and mail-shown marks; its alpha and hit map) and the mails the tests and the sample page
+// through: mail 1 in seven parts and mail 3 in one, 616 x 300 each with an alpha.
+static int BuildMailArt(std::vector<ArcInputFile>* files, std::string* error) {
+  const MailArtLayout& M = MailArt();
+  Art panel(M.panelWidth, M.panelHeight);
+  panel.Paint([&](int x, int y) { return InRoundRect(x, y, 0, 0, M.panelWidth, M.panelHeight, 10); }, {40, 60, 90}, 220);
+  std::vector<unsigned char> hit((size_t)M.panelWidth * M.panelHeight, 0);
+  auto buttonAt = [&](int b, int x, int y) {
+    int l = M.buttonX + M.buttonPitch * (b - 1);
+    return x >= l && x < l + M.buttonSize && y >= M.buttonY && y < M.buttonY + M.buttonSize;
+  };
+  for (int b = 1; b <= 5; b++) {
+    panel.Paint([&](int x, int y) { return buttonAt(b, x, y); }, {90, 120, 170}, 255);
+    for (int y = 0; y < M.panelHeight; y++)
+      for (int x = 0; x < M.panelWidth; x++)
+        if (buttonAt(b, x, y)) hit[(size_t)y * M.panelWidth + x] = (unsigned char)b;
+  }
+  std::vector<WipFrameData> frames{panel.Picture()};
+  auto look = [&](int b, Rgb c) {
+    Art a(M.buttonSize, M.buttonSize);
+    a.Paint([](int, int) { return 1; }, c, 255);
+    for (int i = 0; i < b; i++) a.Paint([&](int x, int y) { return x >= 4 + 5 * i && x < 7 + 5 * i && y >= 12 && y < 20; }, {255, 255, 255}, 255);
+    return a.Picture(M.buttonX + M.buttonPitch * (b - 1), M.buttonY);
+  };
+  for (int b = 1; b <= 5; b++) frames.push_back(look(b, {150, 190, 250}));  // 2..6 hovered
+  for (int b = 1; b <= 5; b++) frames.push_back(look(b, {240, 170, 70}));   // 7..11 while a mail is shown
+  Art mark(M.panelWidth - 20, 8);
+  mark.Paint([](int, int) { return 1; }, {200, 200, 90}, 255);
+  frames.push_back(mark.Picture(10, 4));  // 12: the popup menu is open
+  mark.Paint([](int, int) { return 1; }, {240, 120, 90}, 255);
+  frames.push_back(mark.Picture(10, 4));  // 13: a mail is shown
+  if (!Add(files, "mailbase.wip", 24, frames, error) ||
+      !Add(files, "mailbase.msk", 8, {Bytes(M.panelWidth, M.panelHeight, panel.alpha)}, error) ||
+      !Add(files, "mailip.msk", 8, {Bytes(M.panelWidth, M.panelHeight, hit)}, error))
+    return 0;
+  const int W = 616, H = 300;
+  for (int mail : {1, 3}) {
+    for (int part = 1; part <= (mail == 1 ? 7 : 1); part++) {
+      Art page(W, H);
+      page.Paint([&](int x, int y) { return InRoundRect(x, y, 0, 0, W, H, 18); }, {245, 240, 225}, M.mailAlpha);
+      page.Paint([&](int x, int y) { return x >= 24 && x < W - 24 && y >= 20 && y < 52; }, {90, 110, 160}, M.mailAlpha);
+      for (int i = 0; i < part; i++)  // the part's number as bars
+        page.Paint([&](int x, int y) { return x >= 40 + 20 * i && x < 52 + 20 * i && y >= 80 && y < 120; }, {60, 60, 80}, M.mailAlpha);
+      for (int i = 0; i < mail; i++)  // the mail's number as dots
+        page.Paint([&](int x, int y) { return std::hypot(x - 50.0 - 24 * i, y - 160.0) < 8; }, {180, 60, 60}, M.mailAlpha);
+      char name[24];
+      snprintf(name, sizeof name, "Mail%02d_%1d.wip", mail, part);
+      if (!Add(files, name, 24, {page.Picture()}, error)) return 0;
+      snprintf(name, sizeof name, "Mail%02d_%1d.msk", mail, part);
+      if (!Add(files, name, 8, {Bytes(W, H, page.alpha)}, error)) return 0;
+    }
+  }
+  return 1;
 }
 
 int BuildCursorArt(std::vector<ArcInputFile>* files, int maskWidth, std::string* error) {

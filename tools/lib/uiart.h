@@ -5,8 +5,9 @@
 // a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
 // ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
 // pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
-// map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk") and the other screens'
-// pictures (BuildScreenArt). The sample game and the
+// map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk"), the configuration
+// screen's "cfgbg.wip", the mail panel ("mailbase.wip", "mailbase.msk", "mailip.msk") and mails 1 (seven
+// parts) and 3 ("MailNN_P.wip" and ".msk"). The sample game and the
 // test fixtures that start a whole game use them.
 #pragma once
 #include <string>
@@ -21,13 +22,31 @@ struct InterfaceArtLayout {
 };
 const InterfaceArtLayout& InterfaceArt();
 
+// The painted configuration sheet, which tests read back: every cell's destination and source rectangle and
+// the colours of the hover and selected looks (each look a rim of 2 pixels around its colour).
+struct ConfigArtColour {
+  int r, g, b;
+};
+struct ConfigArtCell {
+  int row, column;
+  int dst[4], src[4];
+};
+struct ConfigArtLayout {
+  int sheetWidth, sheetHeight;
+  ConfigArtColour hover, selected;
+  std::vector<ConfigArtCell> cells;
+};
+const ConfigArtLayout& ConfigArt();
+
+// The painted mail panel: the panel's size, button b (1..5) at (buttonX + pitch (b - 1), buttonY), square;
+// the alpha of the mail pages.
+struct MailArtLayout {
+  int panelWidth, panelHeight, buttonX, buttonY, buttonPitch, buttonSize, mailAlpha;
+};
+const MailArtLayout& MailArt();
+
 // Appends the interface pictures as archive entries. 0 with `error` when a picture cannot be built.
 int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error);
-
-// Appends the choice rows ("SelWnd0.wip"/".msk", "SelWnd1.wip"/".msk", 384 x 41), the popup menu
-// ("sysmenu.wip", 16 frames, 160 x 150 panel; "sysmenu.msk"; hit map "sysmnip.msk") and the mail panel
-// ("mailbase.wip", 13 frames, 180 x 60 panel; "mailbase.msk"; hit map "mailip.msk").
-int BuildScreenArt(std::vector<ArcInputFile>* files, std::string* error);
 
 // Appends only the cursor's sheet and a mask `maskWidth` pixels wide (32 covers the sheet; tests ask for
 // narrower ones).
