@@ -158,8 +158,7 @@ static void DrawSelected(SlotId dst, int32_t row, int64_t c) {
   CopySheet(dst, s, d.left, d.top);
 }
 
-// The font name cut to 15 bytes, or 14 when a double-byte character would cross byte 15.
-static void CutFontName(const char* name, char out[kFontNameBytes + 1]) {
+void CutConfigFontName(const char* name, char out[16]) {
   int32_t n = 0;
   for (;;) {
     int32_t step = AdvanceChars(name + n, 1);
@@ -174,7 +173,7 @@ static void DrawFontName() {
   memset(ConfigScreen.coverage, 0, (size_t)kFontBoxW * kFontBoxH);
   FillSurface(SlotSurface(kSlotFontName), 0);
   char name[kFontNameBytes + 1];
-  CutFontName(Settings.FontName, name);
+  CutConfigFontName(Settings.FontName, name);
   RenderText(kSlotFontName, 12, 4, 6, 8, 16, Settings.FontName, name, ConfigScreen.coverage, nullptr);
 }
 

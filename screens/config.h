@@ -50,6 +50,9 @@ int DrawConfigScreen(int full);
 // The frame update's part while the screen is open and no transition runs: draw as asked, clear both
 // flags, and swap the scenes when it drew.
 void UpdateConfigScreenFrame();
+// The font name as the screen shows it: cut to 15 bytes, or 14 when a double-byte character would cross
+// byte 15; `out` is terminated.
+void CutConfigFontName(const char* name, char out[16]);
 // 1 while open.
 int ConfigScreenOpen();
 

@@ -1,0 +1,315 @@
+// The configuration screen: opening and closing with the clocks, every cell's effect on its setting, the
+// drawn looks, the keyboard's moves and the hit test, the font change reaching the message, and the
+// settings file written after it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/fonts.h"
+#include "platform/clock.h"
+#include "platform/surface.h"
+#include "screens/config.h"
+#include "stage/transition.h"
+#include "tests/screens/screens.h"
+
+namespace {
+
+uint32_t g_now = 1000;
+uint32_t Now() { return g_now; }
+void Sleep(uint32_t ms) { g_now += ms; }
+
+struct ConfigTest : WindowFolder {
+  void SetUp() override {
+    WindowFolder::SetUp();
+    g_now = 1000;
+    PlatformSetTimeSource(Now, Sleep);
+    memset(&ConfigScreen, 0, sizeof ConfigScreen);
+  }
+  void TearDown() override {
+    CloseConfigScreen();
+    FreeFontList();
+    WindowFolder::TearDown();
+  }
+  static uint32_t Pixel(SlotId slot, int32_t x, int32_t y) { return GetPixel(SlotSurface(slot), x, y); }
+  static uint32_t Rgb(const ConfigArtColour& c) { return (uint32_t)(c.r << 16 | c.g << 8 | c.b); }
+  // The centre of cell c of a row on the screen.
+  static void Centre(int32_t row, int32_t c, int32_t* x, int32_t* y) {
+    ConfigRect d{}, s{};
+    EXPECT_TRUE(ConfigCellRects(row, c, &d, &s));
+    *x = (d.left + d.right) / 2, *y = (d.top + d.bottom) / 2;
+  }
+  uint32_t CellColour(int32_t row, int32_t c) {
+    int32_t x = 0, y = 0;
+    Centre(row, c, &x, &y);
+    return Pixel((SlotId)TransitionState.newScene, x, y);
+  }
+  void Click(int32_t row, int32_t c) {
+    ConfigScreen.hoverColumn = c;
+    ConfigScreen.hoverRow = row;
+    ConfigScreen.redraw = ConfigScreen.fullRedraw = 0;
+    ApplyConfigClick(0, g_now);
+  }
+};
+
+TEST_F(ConfigTest, OpensOverTheFrameAndClosingShiftsTheClocksByItsTime) {
+  WriteLoose("START", "VAR 1, 5, 0, 1\nWAIT\nEND");
+  ASSERT_EQ(LoadScript(nullptr, "START"), 1);
+  ScriptTimer.armed = 1;
+  ScriptTimer.end = 9000;
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  EXPECT_EQ(ConfigScreenOpen(), 1);
+  EXPECT_EQ(GameScreenOpen(), 1);
+  for (SlotId s : {615, 616, 617}) EXPECT_NE(SlotSurface(s), nullptr) << s;
+  EXPECT_TRUE(TransitionRunning());
+  EXPECT_EQ(TransitionState.kind, 25u);
+  EXPECT_EQ(TransitionState.duration, 300u);
+  EXPECT_EQ(ConfigScreen.hoverRow, -1);
+  // The script waits while the screen is open.
+  TransitionState.active = 0;
+  EXPECT_EQ(RunScript(0, g_now), 1);
+  EXPECT_EQ(ScriptVariables[5], 0);
+  g_now += 2500;
+  CloseConfigScreen();
+  EXPECT_EQ(ConfigScreenOpen(), 0);
+  for (SlotId s : {615, 616, 617}) EXPECT_EQ(SlotSurface(s), nullptr) << s;
+  EXPECT_EQ(ScriptTimer.end, 11500u);
+  EXPECT_EQ(RunScript(0, g_now), 1);
+  EXPECT_EQ(ScriptVariables[5], 1);
+  // A failed open (no "cfgbg.wip") takes nothing and shifts nothing, however long ago an open was.
+  std::vector<ArcInputFile> art;
+  std::string error;
+  ASSERT_TRUE(BuildInterfaceArt(&art, &error));
+  std::erase_if(art, [](const ArcInputFile& f) { return f.name == "cfgbg.wip"; });
+  ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), art, &error)) << error;
+  g_now += 60000;
+  ScriptTimer.armed = 1, ScriptTimer.elapsed = 0;
+  EXPECT_EQ(OpenConfigScreen(), 0);
+  EXPECT_EQ(ConfigScreenOpen(), 0);
+  EXPECT_EQ(ScriptTimer.end, 11500u);
+  EXPECT_EQ(SlotSurface(617), nullptr);
+  EXPECT_EQ(ConfigScreen.coverage, nullptr);
+}
+
+TEST_F(ConfigTest, EveryCellChangesItsSetting) {
+  // Each row: the field, the value before, the cell clicked, the value after; the flags the click raises.
+  SettingsRecord& st = Settings;
+  const struct {
+    int32_t row, c;
+    uint32_t* field;
+    uint32_t before, after;
+    int redraw, full;
+  } cases[] = {
+      {0, 2, &st.MsgSpeed, 0, 2, 1, 0},      {0, 2, &st.MsgSpeed, 2, 2, 0, 0},
+      {2, 0, &st.SkipType, 0, 1, 0, 1},      {2, 1, &st.SkipType, 1, 0, 0, 1},   {2, 1, &st.SkipType, 0, 0, 0, 0},
+      {3, 0, &st.AutoSkip, 0, 1, 1, 1},      {3, 1, &st.AutoSkip, 1, 0, 1, 1},   {3, 0, &st.AutoSkip, 1, 1, 0, 0},
+      {4, 1, &st.AutoMsg, 3, 4, 1, 0},       {4, 0, &st.AutoMsg, 3, 2, 1, 0},
+      {4, 1, &st.AutoMsg, 9, 0, 1, 0},       {4, 0, &st.AutoMsg, 0, 9, 1, 0},
+      {5, 0, &st.EffectSkip, 0, 1, 1, 0},    {5, 1, &st.EffectSkip, 1, 0, 1, 0},
+      {6, 1, &st.SystemDraw, 0, 1, 1, 0},    {6, 0, &st.SystemDraw, 1, 0, 1, 0},
+      {7, 0, &st.UseFilt, 0, 1, 1, 0},       {7, 1, &st.UseFilt, 1, 0, 1, 0},
+      {12, 0, &st.DeactiveSnd, 0, 1, 1, 0},  {12, 1, &st.DeactiveSnd, 1, 0, 1, 0},
+      {13, 1, &st.RButtonMode, 0, 1, 0, 1},  {13, 0, &st.RButtonMode, 1, 0, 0, 1},
+      {14, 0, &st.EnableJoyPad, 0, 1, 1, 0}, {14, 1, &st.EnableJoyPad, 1, 0, 1, 0},
+      {9, 7, &st.Volume[0], 1000, 700, 1, 0}, {10, 3, &st.Volume[1], 1000, 300, 1, 0},
+      {11, 10, &st.Volume[2], 500, 1000, 1, 0}, {11, 5, &st.Volume[2], 500, 500, 0, 0},
+      {9, 0, &st.Mute[0], 0, 1, 1, 0},       {10, 0, &st.Mute[1], 1, 0, 1, 0},   {11, 0, &st.Mute[2], 0, 1, 1, 0},
+      // Window mode: the cell of the mode already on does nothing.
+      {8, 0, &st.DisplayMode, 0, 0, 0, 0},
+  };
+  for (const auto& k : cases) {
+    *k.field = k.before;
+    Click(k.row, k.c);
+    EXPECT_EQ(*k.field, k.after) << "row " << k.row << " cell " << k.c << " from " << k.before;
+    EXPECT_EQ(ConfigScreen.redraw != 0, k.redraw != 0) << "row " << k.row << " cell " << k.c;
+    EXPECT_EQ(ConfigScreen.fullRedraw != 0, k.full != 0) << "row " << k.row << " cell " << k.c;
+  }
+  // The font buttons walk the installed list both ways, around its ends.
+  strcpy(Settings.FontName, "B");
+  for (const char* f : {"A", "B", "C"}) ASSERT_EQ(AddFontToList(f), 1);
+  Click(1, 0);
+  EXPECT_STREQ(Settings.FontName, "C");
+  EXPECT_EQ(ConfigScreen.fullRedraw, 1u);
+  Click(1, 0);
+  EXPECT_STREQ(Settings.FontName, "A");
+  Click(1, 1);
+  Click(1, 1);
+  EXPECT_STREQ(Settings.FontName, "B");
+  // No hovered cell: nothing.
+  SettingsRecord before = Settings;
+  Click(-1, -1);
+  EXPECT_EQ(memcmp(&before, &Settings, sizeof before), 0);
+  EXPECT_EQ(ConfigScreen.redraw, 0u);
+}
+
+TEST_F(ConfigTest, CloseCellAndCancelCloseWithTheirTransition) {
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  TransitionState.active = 0;
+  g_now = 5000;
+  Click(16, 0);
+  EXPECT_EQ(ConfigScreenOpen(), 0);
+  EXPECT_TRUE(TransitionRunning());
+  EXPECT_EQ(TransitionState.start, 5000u);
+  // The keyboard's cancel and the right click close too, but not while a transition runs.
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  HandleConfigRightClick(g_now);
+  HandleConfigKeys(0, 0, 0, 0, 0, 1, g_now);
+  EXPECT_EQ(ConfigScreenOpen(), 1);
+  TransitionState.active = 0;
+  HandleConfigKeys(0, 0, 0, 0, 0, 1, g_now);
+  EXPECT_EQ(ConfigScreenOpen(), 0);
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  TransitionState.active = 0;
+  HandleConfigRightClick(g_now);
+  EXPECT_EQ(ConfigScreenOpen(), 0);
+  // A left click acts even during the opening transition.
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  ConfigScreen.hoverColumn = 3, ConfigScreen.hoverRow = 0;
+  HandleConfigLeftClick(g_now);
+  EXPECT_EQ(Settings.MsgSpeed, 3u);
+}
+
+TEST_F(ConfigTest, DrawsValuesHoverAndMutes) {
+  const ConfigArtLayout& A = ConfigArt();
+  uint32_t selected = Rgb(A.selected), hover = Rgb(A.hover);
+  Settings.MsgSpeed = 2;
+  Settings.SkipType = 1;
+  Settings.Volume[0] = 500;
+  Settings.Mute[0] = 1;
+  Settings.Volume[1] = 0;  // a volume of 0 selects the mute cell
+  Settings.DisplayMode = 0;
+  Settings.RButtonMode = 1;
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  TransitionState.active = 0;
+  uint32_t rest = CellColour(0, 0);
+  EXPECT_NE(rest, selected);
+  EXPECT_EQ(CellColour(0, 2), selected);
+  EXPECT_EQ(CellColour(0, 1), rest);
+  EXPECT_EQ(CellColour(2, 0), selected);  // cell 0 means on
+  EXPECT_EQ(CellColour(2, 1), rest);
+  EXPECT_EQ(CellColour(8, 0), selected);  // windowed
+  EXPECT_EQ(CellColour(13, 1), selected);
+  EXPECT_EQ(CellColour(9, 0), selected);  // muted, and the level
+  EXPECT_EQ(CellColour(9, 5), selected);
+  EXPECT_EQ(CellColour(9, 4), rest);
+  EXPECT_EQ(CellColour(10, 0), selected);
+  // Hovering the voice's mute cell shows only the hover look there, and the row's explanation strip.
+  uint32_t stripBefore = Pixel((SlotId)TransitionState.newScene, 280, 530);
+  HandleConfigHover(412 + 8, 150);
+  EXPECT_EQ(ConfigScreen.hoverRow, 9);
+  EXPECT_EQ(ConfigScreen.redraw, 1u);
+  UpdateConfigScreenFrame();  // draws, clears the flags and swaps: the new picture is on show
+  EXPECT_EQ(ConfigScreen.redraw, 0u);
+  int32_t x = 0, y = 0;
+  Centre(9, 0, &x, &y);
+  EXPECT_EQ(Pixel((SlotId)TransitionState.shown, x, y), hover);
+  EXPECT_NE(Pixel((SlotId)TransitionState.shown, 280, 530), stripBefore);
+  // Nothing asked: nothing drawn.
+  EXPECT_EQ(DrawConfigScreen(0), 0);
+  // Values a hand-edited file may hold draw no cell at all.
+  Settings.MsgSpeed = 77;
+  Settings.Volume[2] = 5000;
+  Settings.AutoMsg = 40;
+  EXPECT_EQ(DrawConfigScreen(1), 1);
+  for (int c = 0; c < 4; c++) EXPECT_NE(CellColour(0, c), selected);
+}
+
+TEST_F(ConfigTest, KeyboardMovesAndHitTest) {
+  int32_t c = -1, r = -1;
+  // Down from no cell: the message speed's first cell.
+  EXPECT_EQ(ConfigNavDown(&c, &r), 1);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(ConfigNavUp(&c, &r), 0);  // row 0: nothing above
+  EXPECT_EQ(ConfigNavLeft(&c, &r), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(ConfigNavRight(&c, &r), 1);
+  EXPECT_EQ(ConfigNavRight(&c, &r), 0);  // the last of four
+  EXPECT_EQ(c, 3);
+  EXPECT_EQ(ConfigNavDown(&c, &r), 1);  // two cells: clamped to 1, the remembered column stays 3
+  EXPECT_EQ(c, 1);
+  for (int i = 0; i < 8; i++) ConfigNavDown(&c, &r);
+  EXPECT_EQ(r, 9);
+  EXPECT_EQ(c, 3);  // eleven cells: the remembered column
+  for (int i = 0; i < 6; i++) ConfigNavDown(&c, &r);
+  EXPECT_EQ(r, 15);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(ConfigNavDown(&c, &r), 1);
+  EXPECT_EQ(r, 16);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(ConfigNavDown(&c, &r), 0);
+  // The handler sets the redraw flag when a move changed the cell.
+  ConfigScreen.open = 1;
+  ConfigScreen.hoverColumn = ConfigScreen.hoverRow = -1;
+  HandleConfigKeys(0, 0, 1, 0, 0, 0, g_now);
+  EXPECT_EQ(ConfigScreen.hoverRow, 0);
+  EXPECT_EQ(ConfigScreen.redraw, 1u);
+  ConfigScreen.open = 0;
+  // Hit test: ends inclusive, the first rectangle wins where two touch.
+  const struct {
+    int32_t x, y, c, r;
+  } points[] = {{28, 148, 0, 0},  {68, 172, 0, 0},   {69, 160, 1, 0},  {27, 160, -1, -1}, {160, 212, 0, 1},
+                {160, 213, 1, 1}, {429, 184, 1, 9},  {428, 184, 0, 9},  {412, 148, 0, 9}, {573, 312, 10, 11}, {784, 576, 0, 16},
+                {740, 556, -1, -1}, {799, 599, -1, -1}};
+  for (const auto& p : points) {
+    HitTestConfig(p.x, p.y, &c, &r);
+    EXPECT_EQ(c, p.c) << p.x << "," << p.y;
+    EXPECT_EQ(r, p.r) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(ConfigTest, FontNameIsCutOnACharacterBoundary) {
+  char out[16];
+  CutConfigFontName("Short", out);
+  EXPECT_STREQ(out, "Short");
+  CutConfigFontName("ABCDEFGHIJKLMNOPQRSTU", out);
+  EXPECT_STREQ(out, "ABCDEFGHIJKLMNO");
+  // Fourteen bytes, then a double-byte character over bytes 15 and 16: left out.
+  CutConfigFontName("ABCDEFGHIJKLMN\x82\xa0Z", out);
+  EXPECT_STREQ(out, "ABCDEFGHIJKLMN");
+  CutConfigFontName("ABCDEFGHIJKLM\x82\xa0Z", out);
+  EXPECT_STREQ(out, "ABCDEFGHIJKLM\x82\xa0");
+}
+
+TEST_F(ConfigTest, FontChangeReLaysTheWaitingMessage) {
+  strcpy(Settings.FontName, "IPAGothic");
+  ASSERT_EQ(AddFontToList("IPAGothic"), 1);
+  ASSERT_EQ(AddFontToList("DejaVu Sans Mono"), 1);
+  Message("Wide Mmm text");
+  RevealAll();
+  std::vector<uint8_t> before(MsgWindowSkin.textLayer, MsgWindowSkin.textLayer + 800 * 140);
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  Click(1, 0);
+  EXPECT_STREQ(Settings.FontName, "DejaVu Sans Mono");
+  MsgRecomposeRequest = 0;
+  CloseConfigScreen();
+  EXPECT_EQ(MsgRecomposeRequest, 1u);
+  std::vector<uint8_t> after(MsgWindowSkin.textLayer, MsgWindowSkin.textLayer + 800 * 140);
+  EXPECT_NE(before, after);
+}
+
+TEST_F(ConfigTest, SettingsFileAfterCloseHoldsTheChanges) {
+  TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+  mkdir((config / "Nolt").c_str(), 0755);
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Nolt\\BRIARCHORUS]\n\"MsgSpeed\"=dword:00000000\n";
+  WriteBytes(config / "Nolt/BRIARCHORUS.reg", std::vector<unsigned char>(text.begin(), text.end()));
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  Click(0, 3);
+  Click(4, 1);
+  Click(10, 6);
+  Click(11, 0);
+  CloseConfigScreen();
+  SettingsRecord want = Settings;
+  ASSERT_EQ(SaveSettings("Nolt", "BRIARCHORUS"), 1);  // as the close of the window writes them
+  std::vector<unsigned char> file = ReadBytes(config / "Nolt/BRIARCHORUS.reg");
+  std::string written(file.begin(), file.end());
+  EXPECT_NE(written.find("\"MsgSpeed\"=hex:03,00,00,00"), std::string::npos) << written;
+  memset(&Settings, 0, sizeof Settings);
+  ASSERT_EQ(LoadSettings("Nolt", "BRIARCHORUS"), 1);
+  EXPECT_EQ(Settings.MsgSpeed, 3u);
+  EXPECT_EQ(Settings.AutoMsg, want.AutoMsg);
+  EXPECT_EQ(Settings.Volume[1], 600u);
+  EXPECT_EQ(Settings.Mute[2], 1u);
+  unsetenv("XDG_CONFIG_HOME");
+  snprintf(Settings.InstallDir, sizeof Settings.InstallDir, "%s", dir.path.c_str());
+}
+
+}  // namespace
