@@ -11,7 +11,8 @@
 // (tools/lib/uiart.h): the message window skin, the click-wait icon and the face "face01"; and, over the plain
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
-// 96 x 96), which belongs in "effect.arc".
+// 96 x 96), which belongs in "effect.arc". For the region map: mapview.wip (800 x 600, a map with three
+// places: the mill, the hill and the harbour) and its click map smap.tbl with the mask smapmsk.msk.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tools/lib/anmwrite.h"
+#include "tools/lib/tblwrite.h"
 #include "tools/lib/uiart.h"
 #include "tools/lib/wipwrite.h"
 
@@ -154,6 +156,26 @@ Canvas Panel() {
     c.Paint({120, 80, 40}, [py](double x, double y) { return Cover(std::max(std::fabs(y - py) - 1, -x)); });
   for (double nx : {22.0, 218.0})
     c.Paint({60, 60, 70}, [nx](double x, double y) { return Cover(Circle(x, y, nx, 45, 4)); });
+  return c;
+}
+
+// The three places of the region map, as the map draws them and the click map covers them: left, top,
+// right, bottom on the screen; the colour of the place.
+const struct {
+  double l, t, r, b;
+  Rgb colour;
+} kPlaces[3] = {{90, 260, 290, 420, {170, 90, 60}}, {320, 110, 500, 250, {80, 140, 70}},
+                {540, 300, 740, 470, {60, 100, 170}}};
+
+// The map: parchment with a river, and three rounded places.
+Canvas MapView() {
+  Canvas c(800, 600);
+  c.Paint({225, 205, 160}, [](double, double) { return 1.0; });
+  c.Paint({150, 180, 210}, [](double x, double y) { return Cover(std::fabs(y - 330 - 60 * std::sin(x / 120)) - 10); });
+  for (const auto& p : kPlaces) {
+    c.Paint({90, 70, 40}, [&](double x, double y) { return Cover(RoundRect(x, y, p.l, p.t, p.r, p.b, 18)); });
+    c.Paint(p.colour, [&](double x, double y) { return Cover(RoundRect(x, y, p.l + 5, p.t + 5, p.r - 5, p.b - 5, 14)); });
+  }
   return c;
 }
 
@@ -361,6 +383,18 @@ int main(int argc, char** argv) {
   mkdir(effects.c_str(), 0755);
   ok = ok && WriteFrames(effects + "/sparkle.wip", 24, sparkle) &&
        WriteFrames(effects + "/sparkle.msk", 8, sparkleMask);
+  // The region map: places 1..3 enabled by variables 500..502, on the grid from left to right.
+  std::vector<RegionSpec> places;
+  for (int i = 0; i < 3; i++)
+    places.push_back({i + 1, (int)kPlaces[i].l, (int)kPlaces[i].t, (int)kPlaces[i].r, (int)kPlaces[i].b,
+                      (uint32_t)(500 + i), 8, 3 + 5 * i});
+  std::vector<ArcInputFile> map;
+  if (ok && !BuildRegionMapFiles("smap", "smapmsk", 800, 600, places, &map, &error)) {
+    fprintf(stderr, "sampleart: %s\n", error.c_str());
+    ok = 0;
+  }
+  for (const ArcInputFile& f : map) ok = ok && WriteBytes(out + "/" + f.name, f.data);
+  ok = ok && Write(out + "/mapview.wip", 24, MapView().Picture());
   std::vector<ArcInputFile> ui;
   if (ok && !BuildInterfaceArt(&ui, &error)) {
     fprintf(stderr, "sampleart: %s\n", error.c_str());
