@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "app/fonts.h"
+#include "app/framedraw.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "screens/config.h"
@@ -87,6 +88,29 @@ TEST_F(ConfigTest, OpensOverTheFrameAndClosingShiftsTheClocksByItsTime) {
   EXPECT_EQ(ScriptTimer.end, 11500u);
   EXPECT_EQ(SlotSurface(617), nullptr);
   EXPECT_EQ(ConfigScreen.coverage, nullptr);
+}
+
+TEST_F(ConfigTest, FrameUpdateShowsTheSheetInsteadOfTheStage) {
+  Settings.MsgSpeed = 1;
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  // The opening cross-fade runs to its end, which puts the sheet on show.
+  DrawTransition(g_now + 300);
+  ASSERT_FALSE(TransitionRunning());
+  UpdateFrame(16, 1, g_now + 316);
+  int32_t x = 0, y = 0;
+  Centre(0, 1, &x, &y);
+  uint32_t selected = Rgb(ConfigArt().selected), hover = Rgb(ConfigArt().hover);
+  EXPECT_EQ(Pixel(0, x, y), selected);
+  Centre(0, 3, &x, &y);
+  HandleConfigHover(x, y);
+  UpdateFrame(16, 1, g_now + 332);
+  EXPECT_EQ(Pixel(0, x, y), hover);
+  EXPECT_EQ(ConfigScreen.redraw, 0u);
+  // A click changes the value; the next frame shows it.
+  HandleConfigLeftClick(g_now + 340);
+  UpdateFrame(16, 1, g_now + 348);
+  EXPECT_EQ(Settings.MsgSpeed, 3u);
+  EXPECT_EQ(Pixel(0, x, y), selected);
 }
 
 TEST_F(ConfigTest, EveryCellChangesItsSetting) {
