@@ -1,23 +1,11 @@
 // The configuration screen's volume rows on real channels: a level reaches the playing channel's volume, a
 // mute stops its group, and unmuting starts again what the script keeps playing.
-#include <chrono>
-#include <thread>
-
 #include "screens/config.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
 #include "tests/sound/soundtest.h"
 
 namespace {
-
-template <class F>
-bool WaitUntil(F done, int ms = 5000) {
-  for (int i = 0; i < ms; i++) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 struct ConfigSoundTest : SoundFixture {
   void SetUp() override {
@@ -47,9 +35,9 @@ struct ConfigSoundTest : SoundFixture {
   }
   // The volume the mixer plays the slot's buffer at, once its thread took the request.
   int32_t HeardVolume(int slot) {
-    EXPECT_TRUE(WaitUntil([&] { return Slot(slot)->volumeRequest.load() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Slot(slot)->volumeRequest.load() == 0; }));
     uint32_t start = Slot(slot)->passes.load();
-    EXPECT_TRUE(WaitUntil([&] { return Slot(slot)->passes.load() >= start + 2; }));
+    EXPECT_TRUE(WaitFor([&] { return Slot(slot)->passes.load() >= start + 2; }));
     return PlatformAudioGetVolume(Slot(slot)->buffer);
   }
 };
@@ -60,7 +48,7 @@ TEST_F(ConfigSoundTest, LevelsReachTheirChannels) {
   ASSERT_EQ(PlayBgm(Sound, "m1.ogg", 1000, 0, 0), 1);
   int music = SOUND_MUSIC_SLOT + (int)Sound->currentMusicIndex;
   for (int slot : {13, 0, music})
-    ASSERT_TRUE(WaitUntil([&] { return Slot(slot)->state.load() == CHANNEL_PLAYING; })) << slot;
+    ASSERT_TRUE(WaitFor([&] { return Slot(slot)->state.load() == CHANNEL_PLAYING; })) << slot;
   Click(9, 5);   // voices 500
   Click(10, 1);  // effects 100
   Click(11, 8);  // music 800
@@ -94,7 +82,7 @@ TEST_F(ConfigSoundTest, MutesStopAndUnmutingStartsTheScriptsSoundsAgain) {
   Click(9, 0);
   EXPECT_EQ(Settings.Mute[1], 0u);
   ASSERT_NE(Slot(1), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return Slot(1)->state.load() == CHANNEL_PLAYING; }));
+  ASSERT_TRUE(WaitFor([&] { return Slot(1)->state.load() == CHANNEL_PLAYING; }));
   EXPECT_EQ(HeardVolume(1), VolumeToAttenuation(300));
   EXPECT_TRUE(Slot(20) != nullptr || Slot(21) != nullptr);
   EXPECT_EQ(Slot(13), nullptr);

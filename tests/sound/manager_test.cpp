@@ -13,15 +13,6 @@
 
 namespace {
 
-template <class F>
-bool WaitFor(F done, int ms = 5000) {
-  for (int i = 0; i < ms; i++) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
-
 // Waits until the channel's thread has run two more passes (so a pass began after the call).
 void WaitPasses(StreamChannel* ch) {
   uint32_t start = ch->passes.load();

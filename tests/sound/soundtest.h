@@ -5,8 +5,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
@@ -70,6 +72,16 @@ inline std::vector<int16_t> ReferenceDecode(const std::vector<unsigned char>& by
   }
   ov_clear(&vf);
   return out;
+}
+
+// Polls `done` every millisecond for at most `ms` ms (threads of the channels answer in their own time).
+template <class F>
+bool WaitFor(F done, int ms = 5000) {
+  for (int i = 0; i < ms; i++) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
 }
 
 // The injected clock.
