@@ -375,7 +375,8 @@ void ApplyConfigClick(int fromKeyboard, uint32_t now) {
     case kRowDisplayMode:
       if ((c == 0 && FullScreenActive) || (c == 1 && !FullScreenActive)) {
         ToggleFullScreen();
-        redraw = 1;
+        // The switch re-creates every surface: the font name's layer comes back black, so it is drawn again.
+        redraw = ConfigScreen.fullRedraw = 1;
       }
       break;
     case kRowVoice:
