@@ -17,6 +17,7 @@
 #include "platform/surface.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/yesno.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
@@ -326,11 +327,8 @@ static void ApplyVolumeCell(int g, int32_t c) {
   ConfigScreen.redraw = 1;
 }
 
-// Back to the title: the yes/no dialog asks first (question 2). The dialog joins here with its screen; until
-// then the pointer glides to where its "yes" will be.
-static void AskBackToTitle(int fromKeyboard) {
-  if (!fromKeyboard) StartCursorMove(392, 316, 250);
-}
+// Back to the title: the yes/no dialog asks first (question 2), from the keyboard with "no" preselected.
+static void AskBackToTitle(int fromKeyboard) { AskYesNo(kAskTitle, !fromKeyboard, 1); }
 
 void ApplyConfigClick(int fromKeyboard, uint32_t now) {
   int32_t c = ConfigScreen.hoverColumn, row = ConfigScreen.hoverRow;

@@ -10,9 +10,12 @@
 #include "script/script.h"
 #include "screens/backlog.h"
 #include "screens/choice.h"
+#include "screens/config.h"
+#include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
+#include "screens/regionmap.h"
 #include "screens/yesno.h"
 #include "script/savegame.h"
 #include "sound/movie.h"
@@ -359,8 +362,89 @@ void HandleMiddleClick() {
 static void LeftClickAt(uint16_t x, uint16_t y) { HandleLeftClick(x, y); }
 static void RightClickAt(uint16_t, uint16_t) { HandleRightClick(); }
 static void MiddleClickAt(uint16_t, uint16_t) { HandleMiddleClick(); }
-// A pass without a button: the region map's click state returns to 0 once region maps exist.
-static void RegionMapNoClick() {}
+// A pass without a button: the region map's click state returns to 0.
+static void RegionMapNoClick() { SetRegionMapClickState(0); }
+
+// The configuration screen: its handlers wait out the transitions themselves (a left click lands during the
+// opening one), so every pass ends with the screen.
+static int ConfigOpen() { return ConfigScreenOpen(); }
+static int ConfigKeys(uint32_t now, const InputState* kb, const InputState* pad) {
+  HandleConfigKeys(ScreenDirection(kDirUp, kb, pad), ScreenDirection(kDirLeft, kb, pad),
+                   ScreenDirection(kDirDown, kb, pad), ScreenDirection(kDirRight, kb, pad), ConfirmInput(kb, pad),
+                   CancelInput(kb, pad), now);
+  return 1;
+}
+static int ConfigHover(int32_t x, int32_t y, int32_t) {
+  HandleConfigHover(x, y);
+  return 1;
+}
+static int ConfigLeftClick(int32_t, int32_t) {
+  HandleConfigLeftClick(PlatformTimeMs());
+  return 1;
+}
+static int ConfigRightClick() {
+  HandleConfigRightClick(PlatformTimeMs());
+  return 1;
+}
+
+// The mail image takes the keys and the left button only while neither a transition nor its fade runs;
+// otherwise the pass goes on to the screens after it.
+static int MailImageOpen() { return MailState.shown != 0; }
+static int MailImageIdle() { return !TransitionRunning() && !MailState.fadeRunning; }
+static int MailImageKeys(uint32_t now, const InputState* kb, const InputState* pad) {
+  if (!MailImageIdle()) return 0;
+  HandleMailImageKeys(ConfirmInput(kb, pad), CancelInput(kb, pad), Skipping(), now);
+  if (SkipKeyIn(kb->released, pad->released)) EndSkipByPlayer();
+  return 1;
+}
+static int MailImageLeftClick(int32_t, int32_t) {
+  if (!MailImageIdle()) return 0;
+  AdvanceMail(PlatformTimeMs());
+  return 1;
+}
+static int MailImageRightClick() {
+  CancelMail(PlatformTimeMs());  // only a mail the player opened closes
+  return 1;
+}
+
+// The mail panel: hovered while shown without a mail image; digits and clicks open a mail while it is active.
+static int MailPanelOpen() { return MailState.panelShown != 0; }
+static int MailPanelKeys(uint32_t now, const InputState* kb, const InputState*) {
+  uint32_t digits = 0;
+  for (int d = 0; d < 5; d++)
+    if (KeyPressed(kb, kKeyBit1 + d)) digits |= 1u << d;
+  return HandleMailPanelDigits(digits, now);
+}
+static int MailPanelHover(int32_t x, int32_t y, int32_t) {
+  HandleMailPanelHover(x, y);
+  return 0;
+}
+static int MailPanelLeftClick(int32_t, int32_t) {
+  if (!MailPanelActive() || MailState.hoveredButton <= 0) return 0;
+  return OpenMailFromPanel(MailState.hoveredButton, PlatformTimeMs());
+}
+
+// The region map never ends a pass: the script reads its states while the window goes on.
+static int RegionMapOpen() { return RegionMap.loaded != 0; }
+static int RegionMapKeys(uint32_t, const InputState* kb, const InputState* pad) {
+  int cancel = KeyPressed(kb, kKeyBitSpace) || KeyPressed(kb, kKeyBitPad7) || PadPressed(pad, 1);
+  HandleRegionMapKeys(PressedDirection(kDirUp, kb, pad), PressedDirection(kDirLeft, kb, pad),
+                      PressedDirection(kDirDown, kb, pad), PressedDirection(kDirRight, kb, pad),
+                      ConfirmInput(kb, pad), cancel);
+  return 0;
+}
+static int RegionMapHover(int32_t x, int32_t y, int32_t) {
+  HandleRegionMapHover(x, y);
+  return 0;
+}
+static int RegionMapLeftClick(int32_t, int32_t) {
+  SetRegionMapClickState(1);
+  return 0;
+}
+static int RegionMapRightClick() {
+  SetRegionMapClickState(-1);
+  return 0;
+}
 
 void InstallInputDispatch() {
   InputDispatch.HandleKeyInput = HandleKeyInput;
@@ -371,4 +455,10 @@ void InstallInputDispatch() {
   InputDispatch.NoButtonPressed = RegionMapNoClick;
   ScreenInputHooks[kScreenYesNo] = {YesNoOpen, YesNoKeys, YesNoHover, YesNoLeftClick, YesNoRightClick};
   ScreenInputHooks[kScreenPopup] = {PopupOpen, PopupKeys, PopupHover, PopupLeftClick, PopupRightClick};
+  ScreenInputHooks[kScreenConfig] = {ConfigOpen, ConfigKeys, ConfigHover, ConfigLeftClick, ConfigRightClick};
+  ScreenInputHooks[kScreenMailImage] = {MailImageOpen, MailImageKeys, nullptr, MailImageLeftClick,
+                                        MailImageRightClick};
+  ScreenInputHooks[kScreenMailPanel] = {MailPanelOpen, MailPanelKeys, MailPanelHover, MailPanelLeftClick, nullptr};
+  ScreenInputHooks[kScreenRegionMap] = {RegionMapOpen, RegionMapKeys, RegionMapHover, RegionMapLeftClick,
+                                        RegionMapRightClick};
 }

@@ -11,6 +11,7 @@
 #include "platform/surface.h"
 #include "script/records.h"
 #include "screens/msgwindow.h"
+#include "screens/popupmenu.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 
@@ -20,8 +21,6 @@ static const char kChip[] = "CHIP.ARC";
 static const char kPanelPicture[] = "mailbase.wip";
 enum { kDarkenLevel = 165, kScreenChangeKind = 25, kScreenChangeMs = 300 };
 
-// The popup menu's open flag joins here with the popup menu (frame 12 of the panel is drawn while it is open).
-static int PopupMenuOpen() { return 0; }
 
 static int Skipping() { return MessageState.skip || MessageState.readSkip; }
 
@@ -175,7 +174,7 @@ void DrawMailPanel() {
   if (b > 0 && b <= 5) DrawPanelFrame(MailState.shown ? (uint32_t)b + 6 : (uint32_t)b + 1);
   if (MailState.shown)
     DrawPanelFrame(13);
-  else if (PopupMenuOpen())
+  else if (PopupMenu.open)
     DrawPanelFrame(12);
 }
 

@@ -12,6 +12,7 @@
 #include "display/blitlist.h"
 #include "display/loaders.h"
 #include "platform/files.h"
+#include "screens/config.h"
 #include "screens/screenhooks.h"
 #include "screens/yesno.h"
 #include "sound/sound.h"

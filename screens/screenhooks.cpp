@@ -10,6 +10,4 @@ int OpenSaveLoadScreen(int resetCursor, int mode) {
   return 0;
 }
 void CloseSaveLoadScreen() {}
-int OpenConfigScreen() { return 0; }
-void CloseConfigScreen() {}
 void WriteSelectedSaveSlot() {}

@@ -17,10 +17,6 @@ int OpenSaveLoadScreen(int resetCursor, int mode);
 // Closes it; nothing when it is closed.
 void CloseSaveLoadScreen();
 
-// The configuration screen. 1/0.
-int OpenConfigScreen();
-// Closes it; nothing when it is closed.
-void CloseConfigScreen();
 
 // The save screen's selected slot (4 x page + item) written over its old save after the player confirmed:
 // the save written, the slot's thumbnail reloaded from the new file, the screen redrawn, a cross-fade of 300

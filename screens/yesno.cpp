@@ -17,6 +17,7 @@
 #include "display/loaders.h"
 #include "display/stretch.h"
 #include "platform/msgbox.h"
+#include "screens/config.h"
 #include "screens/screenhooks.h"
 #include "script/savegame.h"
 

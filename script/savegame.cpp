@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/msgwindow.h"
+#include "screens/regionmap.h"
 #include "script/interpreter.h"
 #include "script/savehooks.h"
 #include "script/systemsave.h"

@@ -15,8 +15,6 @@ void ApplyBacklogSaveBlock(const uint8_t* in);
 // RegionMap, 1,360 bytes.
 void WriteRegionMapSaveBlock(uint8_t* out);
 int CheckRegionMapSaveBlock(const uint8_t* in);
-// Frees the region map's mask and zeroes the record (a load before it commits, the return to the title).
-void ClearRegionMap();
 // Commits a checked block and, when it names a loaded map, loads the map again from "CHIP.ARC" (its
 // result is not looked at).
 void ApplyRegionMapSaveBlock(const uint8_t* in);

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "platform/clock.h"
 #include "screens/msgwindow.h"
+#include "screens/regionmap.h"
 #include "script/interpreter.h"
 #include "script/savegame.h"
 #include "script/savehooks.h"

@@ -13,6 +13,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "script/systemsave.h"
+#include "screens/mail.h"
 #include "tests/frame/chip.h"
 #include "tests/testutil.h"
 #include "tools/lib/scrasm.h"
@@ -53,12 +54,13 @@ struct InterfaceTest : ::testing::Test {
     std::string error;
     ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), files, &error)) << error;
   }
-  static std::vector<unsigned char> Frames(int n) {
+  // n frames of w x h (24-bit).
+  static std::vector<unsigned char> Frames(int n, int w = 4, int h = 4) {
     std::vector<WipFrameData> frames;
     for (int i = 0; i < n; i++) {
       WipFrameData f;
-      f.width = 4, f.height = 4;
-      f.pixels.assign(48, (unsigned char)i);
+      f.width = w, f.height = h;
+      f.pixels.assign((size_t)w * h * 3, (unsigned char)i);
       frames.push_back(f);
     }
     std::vector<unsigned char> out;
@@ -72,7 +74,7 @@ TEST_F(InterfaceTest, FramesGoToTheirSlotsWithTheirRecords) {
   WriteChip();
   ASSERT_EQ(InitGame(), 1);
   const InterfacePicturesRecord& r = InterfacePictures;
-  EXPECT_EQ(r.mailFrameCount, 13u);
+  EXPECT_EQ(MailState.frameCount, 13u);
   EXPECT_NE(SlotSurface(514), nullptr);
   EXPECT_NE(SlotSurface(529), nullptr);
   EXPECT_EQ(SlotSurface(530), nullptr);
@@ -80,10 +82,10 @@ TEST_F(InterfaceTest, FramesGoToTheirSlotsWithTheirRecords) {
   EXPECT_NE(SlotSurface(829), nullptr);
   EXPECT_NE(SlotSurface(1006), nullptr);  // the right-click menu's
   EXPECT_EQ(SlotSurface(1010)->width, 384);
-  EXPECT_EQ(r.mailMask.height, 60);
+  EXPECT_NE(MailState.panelMask, nullptr);
   EXPECT_NE(r.fullScreenTextLayer, nullptr);
   ReleaseGame();
-  EXPECT_EQ(InterfacePictures.mailMask.raw, nullptr);
+  EXPECT_EQ(MailState.panelMaskRaw, nullptr);
   EXPECT_EQ(InterfacePictures.fullScreenTextLayer, nullptr);
 }
 
@@ -100,12 +102,12 @@ TEST_F(InterfaceTest, MissingPicturesAndOversizedFrameSetsStopTheStart) {
     EXPECT_EQ(InitGame(), 0) << c.name << " " << c.frames;
     EXPECT_EQ(GameReady(), 0);
     EXPECT_EQ(InterfacePictures.fullScreenTextLayer, nullptr) << c.name;
-    EXPECT_EQ(InterfacePictures.mailMask.raw, nullptr) << c.name;
+    EXPECT_EQ(MailState.panelMaskRaw, nullptr) << c.name;
   }
-  // 101 frames is what the tables hold.
-  WriteChip("mailbase.wip", Frames(101));
+  // 101 frames is what the tables hold (the panel's masks have frame 1's size).
+  WriteChip("mailbase.wip", Frames(101, MailArt().panelWidth, MailArt().panelHeight));
   ASSERT_EQ(InitGame(), 1);
-  EXPECT_EQ(InterfacePictures.mailFrameCount, 101u);
+  EXPECT_EQ(MailState.frameCount, 101u);
   EXPECT_NE(SlotSurface(917), nullptr);
 }
 
