@@ -1,8 +1,7 @@
-// Where the save files and the return to the title meet records that other modules own and that are not
-// built here: the backlog ring, the region map, the full-screen text page and the mail panel. Each save
-// block has its exact size; until its owner's record exists, its writer gives zeros, its check accepts
-// anything and its apply does nothing. The owner replaces these bodies (script/savehooks.cpp) with the
-// record's explicit serialiser, its checks (counts, indices, terminators) and its commit.
+// Where the save files and the return to the title meet records that other modules own: the backlog ring,
+// the region map, the full-screen text page and the mail panel. Each save block has its exact size; its
+// writer gives the record's bytes, its check refuses bad counts, indices and unterminated strings without
+// changing anything, and its apply commits a checked block.
 #pragma once
 #include <cstdint>
 

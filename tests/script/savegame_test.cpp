@@ -18,6 +18,7 @@
 #include "app/framedraw.h"
 #include "display/display.h"
 #include "display/lzss.h"
+#include "screens/backlog.h"
 #include "screens/msgwindow.h"
 #include "script/savegame.h"
 #include "script/systemsave.h"
@@ -199,14 +200,18 @@ TEST_F(SaveTest, LoadIntoAClearedGameGivesTheSameRecordsAndScene) {
   PlayScene();
   memcpy(ChapterTitle, "abcdefghijklmnopqrstuvwxyz", 26);
   MessageState.readBefore = 1;  // a load sets it
+  BacklogRing.count = 1, BacklogRing.next = 1;  // the ring goes with the save
+  snprintf(BacklogRing.entries[0].text, kBacklogTextField, "a line to read again");
   std::vector<uint8_t> records = Records();
   std::vector<uint8_t> pixels = ShownPixels();
   uint32_t pc = ScriptPosition.pc;
   ASSERT_EQ(SaveGame(3, 0), 1);
 
   ClearGame();
+  BacklogClear();
   ASSERT_NE(ShownPixels(), pixels);
   ASSERT_EQ(LoadGame(3, 0), 1);
+  EXPECT_STREQ(BacklogRing.entries[0].text, "a line to read again");
   EXPECT_STREQ(ScriptPosition.name, "START");
   EXPECT_EQ(ScriptPosition.pc, pc);
   EXPECT_EQ(ScriptVariables[5], 1234);
@@ -229,6 +234,8 @@ TEST_F(SaveTest, LoadIntoAClearedGameGivesTheSameRecordsAndScene) {
 TEST_F(SaveTest, ThumbnailAndEffectBlockAreOptional) {
   PlayScene();
   MessageState.readBefore = 1;  // a load sets it
+  BacklogRing.count = 1, BacklogRing.next = 1;  // the ring goes with the save
+  snprintf(BacklogRing.entries[0].text, kBacklogTextField, "a line to read again");
   std::vector<uint8_t> records = Records();
   // With a thumbnail: "WIPF", one 24-bit frame of 144 x 108 and its packed size, then the same blocks.
   std::vector<uint8_t> picture(kSaveThumbnailBytes);
@@ -312,6 +319,9 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
       {"missing layer picture", patched(kSaveOffLayers + 56, {'g', 'o', 'n', 'e', 0})},
       {"animation index 100", patched(kSaveOffLayers + 184 + 12 + 4, {100, 0, 0, 0})},
       {"bad effect block", patched(kSaveOffEffects, {2, 0, 0, 0})},
+      {"backlog of 257 entries", patched(kSaveOffBacklog + 4, {1, 1, 0, 0})},
+      {"backlog entry name without terminator", patched(kSaveOffBacklog + 12 + 190, std::vector<uint8_t>(45, 'n'))},
+      {"region map click state 2", patched(kSaveOffRegionMap + 18, {2, 0})},
       {"thumbnail header cut", {'W', 'I', 'P', 'F', 1, 0}},
       {"thumbnail too long", [&] {
          std::vector<uint8_t> b = {'W', 'I', 'P', 'F', 1, 0, 24, 0};
