@@ -369,13 +369,15 @@ int PlatformSetSettingsValue(PlatformSettingsKey* key, const char* name, int typ
     bytes.push_back('\0');
     // Written as text only when it reads back as the same bytes and keeps to one line.
     if (Utf8ToCp932(utf8.c_str(), &back) && back == cp932 && utf8.find_first_of("\r\n") == std::string::npos)
-      text = "\"" + Escape(utf8) + "\"";
+      text.append("\"").append(Escape(utf8)).append("\"");
     else
       text = HexText(bytes);
   } else {
     return 0;
   }
-  std::string raw = "\"" + Escape(name) + "\"=" + text;
+  // Appended piece by piece: GCC 12 at -O3 misreads a chain of operator+ as an overlapping copy.
+  std::string raw;
+  raw.append("\"").append(Escape(name)).append("\"=").append(text);
   key->dirty = 1;
   SettingsLine* existing = FindValue(key, name);
   if (existing) {

@@ -153,7 +153,7 @@ static void CopySheet(SlotId dst, const ConfigRect& src, int32_t dx, int32_t dy)
 
 // Cell c of a row in its selected look; nothing for a value outside the row (a hand-edited settings file).
 static void DrawSelected(SlotId dst, int32_t row, int64_t c) {
-  ConfigRect d, s;
+  ConfigRect d{}, s{};
   if (c < 0 || c >= ConfigCellCount(row) || !ConfigCellRects(row, (int32_t)c, &d, &s)) return;
   s.left += kSelectedOffset, s.right += kSelectedOffset;
   CopySheet(dst, s, d.left, d.top);
@@ -190,7 +190,7 @@ int DrawConfigScreen(int full) {
   BlitCommand bg[2] = {{t, kSlotBackground, &kFrame, &kFrame, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
   RunBltFastList(bg);
   int32_t hc = ConfigScreen.hoverColumn, hr = ConfigScreen.hoverRow;
-  ConfigRect d, s;
+  ConfigRect d{}, s{};
   if (ConfigCellRects(hr, hc, &d, &s)) {
     CopySheet(t, s, d.left, d.top);
     CopySheet(t, {352, 56 * hr, 768, 56 * hr + 56}, 272, 520);
@@ -242,7 +242,7 @@ void UpdateConfigScreenFrame() {
 void HitTestConfig(int32_t x, int32_t y, int32_t* column, int32_t* row) {
   for (int32_t r = 0; r < kConfigRows; r++)
     for (int32_t c = 0; c < kRows[r].count; c++) {
-      ConfigRect d, s;
+      ConfigRect d{}, s{};
       ConfigCellRects(r, c, &d, &s);
       if (x >= d.left && x <= d.right && y >= d.top && y <= d.bottom) {
         *column = c, *row = r;

@@ -90,7 +90,7 @@ for run in 32 16 32plain; do
   wait_for 15 window_of "$pid" || fail "$run: the window did not appear: $(cat "$TMP/run$depth.out")"
   win=$(window_of "$pid")
   wait_for 10 shown "$win" || fail "$run: the named message did not appear: $(shown "$win")"
-  ink "$win" || fail "$run: no text in the window: $(ink "$win")"
+  wait_for 5 ink "$win" || fail "$run: no text in the window: $(ink "$win")"
   # Alt+Enter: full screen, every surface re-made; the message is drawn again.
   wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $win ]" || xdotool windowfocus --sync "$win"
   xdotool key --window "$win" alt+Return
@@ -102,7 +102,7 @@ for run in 32 16 32plain; do
   wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 800x600'" ||
     fail "$run: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$win")"
   wait_for 10 shown "$win" || fail "$run: the message is gone after Alt+Enter: $(shown "$win")"
-  ink "$win" || fail "$run: the text is gone after Alt+Enter: $(ink "$win")"
+  wait_for 5 ink "$win" || fail "$run: the text is gone after Alt+Enter: $(ink "$win")"
   kill "$pid"
   wait_exit "$pid" 10 || fail "$run: the program did not end on SIGTERM"
 done

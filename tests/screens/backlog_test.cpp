@@ -29,7 +29,9 @@ struct Backlog : ::testing::Test {
 
 TEST_F(Backlog, TheRingWrapsAfter256AndKeepsItsIndicesInRange) {
   for (int i = 0; i < 256; i++) {
-    Message("m" + std::to_string(i));
+    char text[8];  // not "m" + std::to_string(i): GCC 12 at -O3 warns of an overlapping copy there
+    snprintf(text, sizeof text, "m%d", i);
+    Message(text);
     BacklogRecordMessage(0);
   }
   EXPECT_EQ(BacklogEntryCount(), 256u);

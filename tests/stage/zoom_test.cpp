@@ -17,8 +17,9 @@ bool SameRect(const RectLTRB& a, const RectLTRB& b) {
 }
 
 std::string Str(const RectLTRB& r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
+  char text[64];
+  snprintf(text, sizeof text, "(%d, %d, %d, %d)", (int)r.left, (int)r.top, (int)r.right, (int)r.bottom);
+  return text;
 }
 
 struct ZoomTest : ::testing::Test {

@@ -230,7 +230,7 @@ const ConfigArtLayout& ConfigArt() {
     c.selected = {240, 170, 70};
     for (int32_t row = 0; row < kConfigRows; row++)
       for (int32_t i = 0; i < ConfigCellCount(row); i++) {
-        ConfigRect d, s;
+        ConfigRect d{}, s{};
         ConfigCellRects(row, i, &d, &s);
         c.cells.push_back({row, i, {d.left, d.top, d.right, d.bottom}, {s.left, s.top, s.right, s.bottom}});
       }
