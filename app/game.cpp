@@ -98,12 +98,10 @@ int InitGame() {
   if (!CreateFixedSurfaces()) return 0;
   // The interface pictures and masks, each with the screen that draws them; a missing one stops the start.
   if (!LoadCursorPictures() || !InitMsgWindow() || !LoadPopupMenuPictures() || !LoadChoiceWindowArt() ||
-      !LoadInterfacePictures() || !InitMailScreens()) {
+      !LoadInterfacePictures() || !InitMailScreens() || !LoadWeatherSheets()) {
     FreeGamePictures();
     return 0;
   }
-  // The weather's sheets. A game without them plays without weather.
-  if (!LoadWeatherSheets()) fprintf(stderr, "CHIP.ARC: snow.wip, rain.wip or their masks missing: no weather\n");
   ResetGameState();
   // Each start draws another sequence: the calendar second and the millisecond tick. Tests that need a fixed
   // sequence seed after this.

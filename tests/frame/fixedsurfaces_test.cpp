@@ -58,10 +58,10 @@ TEST(FixedSurfacesTest, InitGameMakesThemOnTheDisplay) {
               {918, 800, 600},  {922, 800, 600},  {4, 800, 600},   {5, 800, 600}};
   // Besides them: the message window's 20 frames (716..735), its name plate (736) and the click-wait icon,
   // the two choice rows, the popup menu's 16 frames (514..529) and the picture under it (1006), the mail
-  // panel's 13 frames.
+  // panel's 13 frames and the two weather sheets.
   int made = 0;
   for (SlotId s = 0; s < kSlotCount; s++) made += SlotSurface(s) != nullptr;
-  EXPECT_EQ(made, 14 + 20 + 1 + 1 + 1 + 2 + 16 + 1 + 13);  // and the cursor sheet
+  EXPECT_EQ(made, 14 + 20 + 1 + 1 + 1 + 2 + 16 + 1 + 13 + 2);  // and the cursor sheet
   ASSERT_NE(SlotSurface(kCursorSheetSlot), nullptr);
   for (const auto& f : want) {
     PlatformSurface* s = SlotSurface(f.slot);

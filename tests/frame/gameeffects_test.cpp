@@ -47,8 +47,6 @@ TEST_F(GameEffectsTest, SheetsAndManagerLiveWithTheGame) {
   std::string error;
   std::vector<ArcInputFile> art;
   ASSERT_TRUE(BuildInterfaceArt(&art, &error)) << error;
-  art.insert(art.end(), {{"snow.wip", SolidWip(112, 42, 255, 255, 255)}, {"snow.msk", MaskWip(112, 42, 200)},
-                         {"rain.wip", SolidWip(4, 88, 255, 255, 255)}, {"rain.msk", MaskWip(4, 88, 200)}});
   ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), art, &error)) << error;
   WeatherEffectState.on = 1;
   OverlayImage.visible = 1;
@@ -61,18 +59,6 @@ TEST_F(GameEffectsTest, SheetsAndManagerLiveWithTheGame) {
   EXPECT_EQ(OverlayImage.visible, 0u);
   ReleaseGame();
   EXPECT_EQ(Effects, nullptr);
-}
-
-TEST_F(GameEffectsTest, WithoutSheetsTheGameStartsWithoutWeather) {
-  std::string error;
-  std::vector<ArcInputFile> art;
-  ASSERT_TRUE(BuildInterfaceArt(&art, &error)) << error;
-  ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), art, &error)) << error;
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(InitGame(), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("no weather"), std::string::npos);
-  EXPECT_EQ(SlotSurface(kSlotSnowSheet), nullptr);
-  EXPECT_NE(Effects, nullptr);
 }
 
 }  // namespace

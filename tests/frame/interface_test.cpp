@@ -1,5 +1,5 @@
 // The screens' interface pictures that game initialisation loads: the choice rows, the popup menu's and the
-// mail panel's frame sets with their masks and hit maps; a missing picture or a frame count the tables
+// mail panel's frame sets with their masks and hit maps, the weather's sheets; a missing picture or a frame count the tables
 // cannot hold stops the start with everything taken freed.
 #include <gtest/gtest.h>
 
@@ -96,6 +96,7 @@ TEST_F(InterfaceTest, MissingPicturesAndOversizedFrameSetsStopTheStart) {
   } cases[] = {
       {"SelWnd0.wip", 0}, {"SelWnd1.msk", 0}, {"sysmenu.wip", 0},   {"sysmnip.msk", 0},
       {"mailbase.wip", 0}, {"mailip.msk", 0}, {"sysmenu.wip", 102}, {"mailbase.wip", 102},
+      {"snow.wip", 0},     {"rain.msk", 0},
   };
   for (const auto& c : cases) {
     WriteChip(c.name, c.frames ? Frames(c.frames) : std::vector<unsigned char>{});

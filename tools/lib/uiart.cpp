@@ -214,6 +214,7 @@ int BuildPopupMenuArt(std::vector<ArcInputFile>* files, std::string* error) {
 
 static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error);
 static int BuildMailArt(std::vector<ArcInputFile>* files, std::string* error);
+static int BuildWeatherArt(std::vector<ArcInputFile>* files, std::string* error);
 
 const InterfaceArtLayout& InterfaceArt() { return kLayout; }
 
@@ -326,7 +327,42 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
       !Add(files, "face01.msk", 8, {Bytes(100, 100, face.alpha)}, error))
     return 0;
   if (!BuildYesNoArt(files, error) || !BuildPopupMenuArt(files, error)) return 0;
-  return BuildConfigArt(files, error) && BuildMailArt(files, error) && BuildCursorArt(files, 32, error);
+  return BuildConfigArt(files, error) && BuildMailArt(files, error) && BuildWeatherArt(files, error) &&
+         BuildCursorArt(files, 32, error);
+}
+
+// The weather's particle sheets. "snow.wip"/".msk", 112 x 42: white flakes with soft edges, the nearest plane
+// the largest; snow cells of 14 x 14 at (14, 0), (28, 0), (42, 0), big-snow cells of 28 x 28 at (0, 14),
+// (28, 14), (56, 14). "rain.wip"/".msk", 4 x 88: streaks of one pixel in columns 0, 1, 2 fading in from the
+// top, the nearer the brighter.
+static int BuildWeatherArt(std::vector<ArcInputFile>* files, std::string* error) {
+  Art snow(112, 42);
+  // A disc of radius r about (cx, cy) whose edge fades over `soft` pixels.
+  auto flake = [&](double cx, double cy, double r, double soft) {
+    for (int y = 0; y < snow.h; y++)
+      for (int x = 0; x < snow.w; x++) {
+        double a = std::clamp((r - std::hypot(x + 0.5 - cx, y + 0.5 - cy)) / soft, 0.0, 1.0);
+        size_t i = (size_t)y * snow.w + x;
+        if (a <= 0) continue;
+        snow.px[i] = {255, 255, 255};
+        snow.alpha[i] = std::max(snow.alpha[i], (unsigned char)std::lround(a * 255));
+      }
+  };
+  const double small[3] = {5.5, 4.0, 2.5}, big[3] = {11.5, 8.5, 5.5};
+  for (int p = 0; p < 3; p++) {
+    flake(14 * (p + 1) + 7, 7, small[p], 1.5);
+    flake(28 * p + 14, 28, big[p], 3.0);
+  }
+  Art rain(4, 88);
+  for (int y = 0; y < rain.h; y++)
+    for (int p = 0; p < 3; p++) {
+      rain.px[(size_t)y * rain.w + p] = {200, 215, 235};
+      rain.alpha[(size_t)y * rain.w + p] = (unsigned char)std::lround(255 * (y + 0.5) / 88 * (0.8 - 0.2 * p));
+    }
+  return Add(files, "snow.wip", 24, {snow.Picture()}, error) &&
+         Add(files, "snow.msk", 8, {Bytes(snow.w, snow.h, snow.alpha)}, error) &&
+         Add(files, "rain.wip", 24, {rain.Picture()}, error) &&
+         Add(files, "rain.msk", 8, {Bytes(rain.w, rain.h, rain.alpha)}, error);
 }
 
 // The configuration screen's picture: frame 1 the background with every cell's resting plate, frame 2 the

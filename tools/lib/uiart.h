@@ -7,7 +7,8 @@
 // pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
 // map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk"), the configuration
 // screen's "cfgbg.wip", the mail panel ("mailbase.wip", "mailbase.msk", "mailip.msk") and mails 1 (seven
-// parts) and 3 ("MailNN_P.wip" and ".msk"). The sample game and the
+// parts) and 3 ("MailNN_P.wip" and ".msk"), and the weather's particle sheets ("snow.wip", "rain.wip" and
+// their masks). The sample game and the
 // test fixtures that start a whole game use them.
 #pragma once
 #include <string>

@@ -2,8 +2,7 @@
 //   sampleart OUTDIR
 // Writes OUTDIR/bgfield.wip (1200 x 600: a sky, a sun and rolling hills, wide enough to scroll), and two
 // characters with their 8-bit masks: chara.wip/.msk and charb.wip/.msk (240 x 420 each). For the weather:
-// the particle sheets snow.wip/.msk (112 x 42) and rain.wip/.msk (4 x 88), and bgfield.fil, a stencil that
-// keeps the snow behind the sun. For the scene changes: bgnight.wip (800 x 600, the hills by night), a third
+// bgfield.fil, a stencil that keeps the snow behind the sun. For the scene changes: bgnight.wip (800 x 600, the hills by night), a third
 // character that blinks (blink.wip: the figure, then its eyes half shut and shut as 72 x 30 patches over the
 // eyes; blink.msk; blink.anm, whose part 0 loops: open 2.6 s, half, shut, half) and swirl.msk, an 800 x 600
 // rule image (a spiral sweep). The overlay picture sign.wip/.msk (220 x 64), and a sign for the
@@ -244,28 +243,6 @@ Canvas Cursor() {
   return c;
 }
 
-// The weather's particle sheet: white flakes, soft-edged, nearest plane the largest. Snow cells of 14 x 14 at
-// (14, 0), (28, 0), (42, 0); big-snow cells of 28 x 28 at (0, 14), (28, 14), (56, 14).
-Canvas SnowSheet() {
-  Canvas c(112, 42);
-  const double small[3] = {5.5, 4.0, 2.5}, big[3] = {11.5, 8.5, 5.5};
-  for (int p = 0; p < 3; p++) {
-    double cx = 14 * (p + 1) + 7, cy = 7, r = small[p];
-    c.Paint({255, 255, 255}, [=](double x, double y) { return Cover(Circle(x, y, cx, cy, r) / 1.5); });
-    double bx = 28 * p + 14, by = 28, br = big[p];
-    c.Paint({255, 255, 255}, [=](double x, double y) { return Cover(Circle(x, y, bx, by, br) / 3.0); });
-  }
-  return c;
-}
-
-// Rain: streaks of one pixel in columns 0, 1, 2, fading in from the top; the nearer, the brighter.
-Canvas RainSheet() {
-  Canvas c(4, 88);
-  for (int p = 0; p < 3; p++)
-    c.Paint({200, 215, 235}, [=](double x, double y) { return x > p && x < p + 1 ? (y / 88) * (0.8 - 0.2 * p) : 0.0; });
-  return c;
-}
-
 // The overlay picture: a pale panel with a border, a snowflake emblem and three lines standing for text.
 Canvas Sign() {
   Canvas c(220, 64);
@@ -366,10 +343,8 @@ int main(int argc, char** argv) {
            Write(out + "/chara.msk", 8, a.Mask()) && Write(out + "/charb.wip", 24, b.Picture()) &&
            Write(out + "/charb.msk", 8, b.Mask()) && Write(out + "/panel.wip", 24, Panel().Picture());
   // The weather, the overlay picture and the effect animation.
-  Canvas snow = SnowSheet(), rain = RainSheet(), sign = Sign();
-  ok = ok && Write(out + "/snow.wip", 24, snow.Picture()) && Write(out + "/snow.msk", 8, snow.Mask()) &&
-       Write(out + "/rain.wip", 24, rain.Picture()) && Write(out + "/rain.msk", 8, rain.Mask()) &&
-       Write(out + "/sign.wip", 24, sign.Picture()) && Write(out + "/sign.msk", 8, sign.Mask());
+  Canvas sign = Sign();
+  ok = ok && Write(out + "/sign.wip", 24, sign.Picture()) && Write(out + "/sign.msk", 8, sign.Mask());
   std::vector<unsigned char> fil;
   ok = ok && BuildFilFile(1200, 600, SunStencil(), &fil, &error) && WriteBytes(out + "/bgfield.fil", fil);
   std::vector<WipFrameData> sparkle, sparkleMask;
