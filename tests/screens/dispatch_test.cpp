@@ -7,6 +7,7 @@
 #include "screens/backlog.h"
 #include "screens/choice.h"
 #include "screens/dispatch.h"
+#include "screens/regionmap.h"
 #include "tests/screens/screens.h"
 
 namespace {
@@ -282,6 +283,35 @@ TEST_F(Dispatch, NoChoiceIsTakenWhileTheRowsSlideOrTheWindowIsHidden) {
   EXPECT_EQ(ScriptVariables[1000], 1);
   EXPECT_EQ(ChoiceSlide.active, 1u);  // sliding out
   EXPECT_EQ(ChoiceSlide.direction, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A loaded region map hears every button and the confirm and cancel keys, and passes them on: the message
+// under it is released by the same click that sets the click state.
+TEST_F(Dispatch, ARegionMapTakesItsStatesAndLetsTheInputGoOn) {
+  InstallInputDispatch();
+  RegionMap = RegionMapRecord{};
+  RegionMap.loaded = 1;  // no mask: the hit test finds no region, the states still follow the buttons
+  Message("Pick a place.");
+  RevealAll();
+  ClickAt(400, 300);
+  EXPECT_EQ(RegionMap.clickState, 1);
+  EXPECT_EQ(MessageState.messageWaiting, 0u);  // the click went on to the window
+  HandleRightClick();
+  EXPECT_EQ(RegionMap.clickState, -1);
+  InputDispatch.NoButtonPressed();
+  EXPECT_EQ(RegionMap.clickState, 0);
+  // Keys: cancel wins over confirm in one pass; a pass with neither clears the state.
+  Keys(Input().Press(kKeyBitReturn).Press(kKeyBitPad7));
+  EXPECT_EQ(RegionMap.clickState, -1);
+  Keys(Input().Press(kKeyBitReturn));
+  EXPECT_EQ(RegionMap.clickState, 1);
+  Keys(Input().Press(kKeyBitLeft));
+  EXPECT_EQ(RegionMap.clickState, 0);
+  RegionMap = RegionMapRecord{};
 }
 
 }  // namespace
