@@ -19,6 +19,7 @@
 #include "script/script.h"
 #include "script/systemsave.h"
 #include "screens/backlog.h"
+#include "screens/backlogscreen.h"
 #include "screens/choice.h"
 #include "screens/dispatch.h"
 #include "screens/msgtext.h"
@@ -81,6 +82,7 @@ static void FreeGamePictures() {
   FreeInterfacePictures();
   FreeChoiceWindowArt();
   FreePopupMenuPictures();
+  FreeBacklog();
   ReleaseMsgWindow();
   FreeCursorPictures();
 }

@@ -5,7 +5,8 @@
 // a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
 // ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
 // pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
-// map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk") and the other screens'
+// map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk"), the backlog screen
+// ("blog.wip", its hit map "blog.msk", the voice icon "vicon.wip" and "vicon.msk") and the other screens'
 // pictures (BuildScreenArt). The sample game and the
 // test fixtures that start a whole game use them.
 #pragma once
