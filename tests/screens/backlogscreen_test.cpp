@@ -150,28 +150,16 @@ TEST_F(BacklogPage, ScrollingStopsAtBothEnds) {
   EXPECT_EQ(b.lineCount, 39);
   EXPECT_EQ(b.top, 20);  // the newest page
   EXPECT_EQ(CanScrollBacklogDown(), 0);
-  for (int32_t item : {kBacklogLineDown, kBacklogPageDown}) {
-    b.item = item;
+  // {item clicked, top after it}: nothing past the newest line, nothing before the first; page down from
+  // near the end stops with the last line at the bottom of the page.
+  static const int32_t kSteps[][2] = {{kBacklogLineDown, 20}, {kBacklogPageDown, 20}, {kBacklogLineUp, 19},
+                                      {kBacklogPageUp, 0},    {kBacklogPageUp, 0},    {kBacklogLineUp, 0},
+                                      {kBacklogLineDown, 1},  {kBacklogPageDown, 20}};
+  for (const auto& step : kSteps) {
+    b.item = step[0];
     ClickBacklogItem();
-    EXPECT_EQ(b.top, 20);
+    EXPECT_EQ(b.top, step[1]) << "item " << step[0];
   }
-  b.item = kBacklogLineUp;
-  ClickBacklogItem();
-  EXPECT_EQ(b.top, 19);
-  b.item = kBacklogPageUp;
-  ClickBacklogItem();
-  EXPECT_EQ(b.top, 0);
-  ClickBacklogItem();
-  EXPECT_EQ(b.top, 0);
-  b.item = kBacklogLineUp;
-  ClickBacklogItem();
-  EXPECT_EQ(b.top, 0);
-  b.item = kBacklogLineDown;
-  ClickBacklogItem();
-  EXPECT_EQ(b.top, 1);
-  b.item = kBacklogPageDown;
-  ClickBacklogItem();  // 20, not 20 + 19: the last line at the bottom of the page
-  EXPECT_EQ(b.top, 20);
   // The wheel: one line, then two while it keeps turning, never past either end.
   FinishTransition();
   ScreenInputHook& h = ScreenInputHooks[kScreenBacklog];
