@@ -299,6 +299,10 @@ void DrawBacklogScreen() {
   BacklogScreen.redraw = 0;
 }
 
+void RedrawBacklogAfterReload() {
+  if (BacklogScreenOpen()) BacklogScreen.redraw = BacklogScreen.fullRedraw = 1;
+}
+
 int32_t HitTestBacklog(int32_t x, int32_t y) {
   const BacklogScreenRecord& b = BacklogScreen;
   if (!b.hitMap || x < 0 || y < 0 || x >= b.hitWidth || y >= b.hitHeight) return 0;

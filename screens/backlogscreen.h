@@ -123,6 +123,8 @@ void DrawBacklogScreen();
 // The item byte of the hit map at frame position (x, y): 1..5 or 6 + n, 0 outside the map or for a byte
 // that names no item.
 int32_t HitTestBacklog(int32_t x, int32_t y);
+// After the display made every surface again: the open page is composed whole at the next frame.
+void RedrawBacklogAfterReload();
 // 1 when the page can scroll down: more than 19 lines and top + 19 below the line count.
 int CanScrollBacklogDown();
 // Acts on the current item: scrolls (page or line, stopping at both ends), closes, or replays the voice of

@@ -7,6 +7,7 @@
 
 #include "app/framedraw.h"
 #include "display/blend.h"
+#include "display/display.h"
 #include "screens/dispatch.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
@@ -320,6 +321,15 @@ TEST_F(BacklogPage, OpensOverTheFrameAndClosesBackToTheScene) {
   FinishTransition();
   const uint32_t pageColour = GetPixel(SlotSurface(kBacklogFirstSlot), 5, 5);
   EXPECT_EQ(GetPixel(SlotSurface(0), 5, 5), pageColour);
+  // After the display made its surfaces again (a switch of the screen mode) the page is whole again.
+  const int32_t tx = kBacklogTextX + kBacklogLineX, ty = kBacklogTextY + kBacklogLineY;
+  std::vector<uint32_t> text;
+  for (int32_t x = 0; x < 60; x++) text.push_back(GetPixel(SlotSurface(0), tx + x, ty + 12));
+  ReleaseSlotSurfaces();
+  ASSERT_EQ(ReloadAllSurfaces(), 1);
+  UpdateFrame(16, 1, TestNow);
+  EXPECT_EQ(GetPixel(SlotSurface(0), 5, 5), pageColour);
+  for (int32_t x = 0; x < 60; x++) EXPECT_EQ(GetPixel(SlotSurface(0), tx + x, ty + 12), text[(size_t)x]) << x;
   // A right click closes: the page's pictures are given back, the clocks move by the time it was open.
   TestNow += 1000;
   uint32_t openFor = TestNow - BacklogScreen.openTime;
