@@ -346,6 +346,36 @@ TEST_F(BacklogPage, OpensOverTheFrameAndClosesBackToTheScene) {
   EXPECT_NE(GetPixel(SlotSurface(0), 5, 5), pageColour);
 }
 
+// The ways in from the game and what the open screen holds back: the wheel, and Left with Return in the same
+// pass (the message under the page keeps waiting); no automatic advance while the page is open.
+TEST_F(BacklogPage, OpenedFromTheGameItHoldsTheMessage) {
+  Add("one");
+  Add("two");
+  MessageState.fullyShown = 1;
+  CursorX = 400, CursorY = 300;
+  HandleMouseHover(-120);  // toward the player: nothing
+  EXPECT_EQ(GameScreenOpen(), 0);
+  HandleMouseHover(120);
+  EXPECT_EQ(GameScreenOpen(), 1);
+  FinishTransition();
+  HandleRightClick();
+  FinishTransition();
+  ASSERT_EQ(GameScreenOpen(), 0);
+  InputState kb{(1u << kKeyBitLeft) | (1u << kKeyBitReturn), (1u << kKeyBitLeft) | (1u << kKeyBitReturn), 0}, pad{};
+  HandleKeyInput(TestNow, &kb, &pad);
+  EXPECT_EQ(GameScreenOpen(), 1);
+  EXPECT_EQ(MessageState.messageWaiting, 1u);
+  FinishTransition();
+  SkipState.autoMode = 1;
+  SkipState.autoClockStarted = 1;
+  SkipState.autoClock = TestNow;
+  Settings.AutoMsg = 0;
+  TestNow += 100;
+  UpdateTimers(TestNow);
+  EXPECT_EQ(MessageState.messageWaiting, 1u);
+  SkipState = SkipStateRecord{};
+}
+
 TEST_F(BacklogPage, AFailedOpeningLeavesNothingTaken) {
   Fill(3);
   std::vector<ArcInputFile> art;
