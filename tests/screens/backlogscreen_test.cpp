@@ -144,6 +144,38 @@ TEST_F(BacklogPage, LinesAreCutOnCharacterBoundaries) {
   EXPECT_EQ(lines[5], std::string(189 - 4 * 44, 'q'));
 }
 
+// Rings that no game writes (a foreign or damaged save): counts and indices out of range, choice lists of
+// too many options or a taken option past them. Each builds lines within bounds.
+TEST_F(BacklogPage, AForeignRingBuildsBoundedLines) {
+  struct Case {
+    uint32_t count, next, choiceCount, chosen;
+    int32_t lines;  // display lines built
+  } kCases[] = {
+      {1000, 0, 0, 0, 256 * 2 - 1},       // a count past the ring: 256 entries
+      {2, 700, 0, 0, 3},                  // next past the ring: taken modulo 256
+      {2, 2, 9, 0, 1 + 1 + 1 + 4},        // 9 options: 4 shown
+      {2, 2, 2, 7, 1 + 1 + 1 + 2},        // the taken option past the list: none marked
+  };
+  for (const Case& c : kCases) {
+    BacklogClear();
+    for (int i = 0; i < 256; i++) Add("m");
+    BacklogEntry& e = BacklogRing.entries[(c.next + kBacklogEntries - 1) % kBacklogEntries];
+    if (c.choiceCount) {
+      memset(&e, 0, sizeof e);
+      e.isChoice = 1, e.choiceCount = e.lineCount = c.choiceCount, e.chosenIndex = c.chosen;
+      for (int k = 0; k < 4; k++) e.text[kBacklogOptionPitch * k] = 'a';
+    }
+    BacklogRing.count = c.count, BacklogRing.next = c.next;
+    ASSERT_EQ(BuildBacklogLines(), 1) << c.count << " " << c.next;
+    EXPECT_EQ(BacklogScreen.lineCount, c.lines) << c.count << " " << c.next;
+    std::vector<std::string> lines = Lines();
+    for (const std::string& l : lines) EXPECT_LE(l.size(), 44u);
+    if (c.choiceCount) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), ">>a"), c.chosen < 4 ? 1 : 0);
+    }
+  }
+}
+
 TEST_F(BacklogPage, ScrollingStopsAtBothEnds) {
   Fill(20);  // 39 lines
   ASSERT_EQ(OpenBacklog(1), 1);
