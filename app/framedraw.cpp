@@ -11,6 +11,7 @@
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "script/variables.h"
+#include "screens/backlogscreen.h"
 #include "screens/choice.h"
 #include "screens/config.h"
 #include "screens/dispatch.h"
@@ -37,7 +38,10 @@ FrameClocksRecord FrameClocks;
 // the order below and does nothing until its subsystem arrives.
 
 // Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
-static void DrawGameScreens() { UpdateConfigScreenFrame(); }
+static void DrawGameScreens() {
+  UpdateConfigScreenFrame();
+  DrawBacklogScreen();
+}
 // Movies in modes 1 and 2: the frame drawn into slot 0 over the full frame instead of the stage (1 then);
 // at the movie's end MovieMode is cleared.
 static int DrawMovieOverStage() {

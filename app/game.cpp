@@ -19,6 +19,7 @@
 #include "script/script.h"
 #include "script/systemsave.h"
 #include "screens/backlog.h"
+#include "screens/backlogscreen.h"
 #include "screens/choice.h"
 #include "screens/config.h"
 #include "screens/dispatch.h"
@@ -87,6 +88,7 @@ static void FreeGamePictures() {
   FreeInterfacePictures();
   FreeChoiceWindowArt();
   FreePopupMenuPictures();
+  FreeBacklog();
   ReleaseMsgWindow();
   FreeCursorPictures();
 }

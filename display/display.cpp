@@ -13,6 +13,7 @@
 #include "platform/present.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "screens/backlogscreen.h"
 #include "screens/msgwindow.h"
 #include "stage/stage.h"
 
@@ -33,6 +34,7 @@ int SelectPixelFormatRoutines() {
 static void RedrawAfterReload() {
   RestoreSceneAfterReload();
   RedrawMessageWindow();
+  RedrawBacklogAfterReload();
 }
 
 // Re-creates one slot in use and reloads its recorded picture; a failure leaves it black (or empty when

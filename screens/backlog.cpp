@@ -4,13 +4,14 @@
 
 #include "platform/cp932.h"
 #include "script/records.h"
+#include "screens/backlogscreen.h"
 #include "screens/msgtext.h"
 #include "sound/scriptsound.h"
 
 BacklogRingRecord BacklogRing;
 
-// The backlog screen joins here once it exists: it opens over the game (1: from the game, not a script).
-static void OpenBacklogScreen() {}
+// The backlog screen opens over the game with nothing selected.
+static void OpenBacklogScreen() { OpenBacklog(1); }
 
 uint32_t BacklogEntryCount() { return BacklogRing.count; }
 
@@ -32,27 +33,32 @@ static void AdvanceRing() {
   if (BacklogRing.count < kBacklogEntries) BacklogRing.count++;
 }
 
+uint32_t NextMessageLine(const char* text, uint32_t* advance) {
+  // The piece up to the next "\n", walking whole characters.
+  const char* e = text;
+  while (*e && !(e[0] == '\\' && e[1] == 'n')) e += AdvanceChars(e, 1);
+  size_t length = (size_t)(e - text);
+  if (length <= kBacklogLineBytes) {
+    *advance = (uint32_t)(*e ? length + 2 : length);
+    return (uint32_t)length;
+  }
+  // One line of 44 bytes; a character that the 44th byte would split starts the next line.
+  size_t taken = 0;
+  while (taken < length) {
+    size_t unit = (size_t)AdvanceChars(text + taken, 1);
+    if (taken + unit > kBacklogLineBytes) break;
+    taken += unit;
+  }
+  *advance = (uint32_t)taken;
+  return (uint32_t)taken;
+}
+
 uint32_t CountMessageLines(const char* text) {
   uint32_t lines = 0;
-  const char* p = text;
-  while (*p) {
-    // The piece up to the next "\n", walking whole characters.
-    const char* e = p;
-    while (*e && !(e[0] == '\\' && e[1] == 'n')) e += AdvanceChars(e, 1);
-    size_t length = (size_t)(e - p);
-    if (length <= kBacklogLineBytes) {
-      p = *e ? e + 2 : e;
-    } else {
-      // One line of 44 bytes; a character that the 44th byte would split starts the next line.
-      size_t taken = 0;
-      while (taken < length) {
-        size_t unit = (size_t)AdvanceChars(p + taken, 1);
-        if (taken + unit > kBacklogLineBytes) break;
-        taken += unit;
-      }
-      p += taken;
-    }
-    lines++;
+  for (const char* p = text; *p; lines++) {
+    uint32_t advance;
+    NextMessageLine(p, &advance);
+    p += advance;
   }
   return lines;
 }

@@ -81,6 +81,9 @@ const char* BacklogNewestVoice();
 // is one line when it has at most 44 bytes, else it takes 44 bytes a line (43 where the 44th would be the
 // first byte of a double-byte character). 0 for an empty text.
 uint32_t CountMessageLines(const char* text);
+// The display line that starts at `text` (not at its end) as CountMessageLines cuts it: its length in bytes,
+// and in *advance the bytes to the next line's start (past a "\n" that ends it).
+uint32_t NextMessageLine(const char* text, uint32_t* advance);
 
 // The window's backlog button, its key and a forward wheel turn: opens the backlog screen when there is
 // something to read (two entries, or one while choices are up) and it is not open already. 1 when it

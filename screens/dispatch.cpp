@@ -9,6 +9,7 @@
 #include "script/records.h"
 #include "script/script.h"
 #include "screens/backlog.h"
+#include "screens/backlogscreen.h"
 #include "screens/choice.h"
 #include "screens/config.h"
 #include "screens/mail.h"
@@ -205,7 +206,8 @@ void HandleKeyInput(uint32_t now, const InputState* kb, const InputState* pad) {
   const int hidden = MessageState.windowHidden != 0;
   // The message window's own keys.
   if (WaitingOrChoices() && !hidden && !Skipping() && !transitionAtStart) {
-    if (PressedDirection(kDirLeft, kb, pad)) OpenBacklogIfAny();
+    // The backlog takes the rest of the pass: a confirm with it must not release the message under it.
+    if (PressedDirection(kDirLeft, kb, pad) && OpenBacklogIfAny()) return TrackDirectionKeys(kb, pad, now);
     if (PressedDirection(kDirRight, kb, pad)) ToggleAutoMode(now);
     if (KeyPressed(kb, kKeyBitF1) || PadPressed(pad, 4) || KeyPressed(kb, kKeyBitPad9)) QuickSave();
     if ((KeyPressed(kb, kKeyBitF2) || PadPressed(pad, 5) || KeyPressed(kb, kKeyBitPad3)) && CanReplayVoice())
@@ -354,7 +356,7 @@ void HandleRightClick() {
 }
 
 void HandleMiddleClick() {
-  if (BacklogRing.screenOpen) return;  // the backlog screen replays its own lines once it exists
+  if (BacklogRing.screenOpen) return BacklogMiddleClick();  // the backlog replays its own lines
   if (MessageState.messageWaiting && CanReplayVoice()) ReplayVoice();
 }
 
@@ -454,6 +456,7 @@ void InstallInputDispatch() {
   InputDispatch.HandleMiddleClick = MiddleClickAt;
   InputDispatch.NoButtonPressed = RegionMapNoClick;
   ScreenInputHooks[kScreenYesNo] = {YesNoOpen, YesNoKeys, YesNoHover, YesNoLeftClick, YesNoRightClick};
+  ScreenInputHooks[kScreenBacklog] = BacklogInputHook;
   ScreenInputHooks[kScreenPopup] = {PopupOpen, PopupKeys, PopupHover, PopupLeftClick, PopupRightClick};
   ScreenInputHooks[kScreenConfig] = {ConfigOpen, ConfigKeys, ConfigHover, ConfigLeftClick, ConfigRightClick};
   ScreenInputHooks[kScreenMailImage] = {MailImageOpen, MailImageKeys, nullptr, MailImageLeftClick,

@@ -15,6 +15,7 @@
 #include "script/records.h"
 #include "script/savegame.h"
 #include "screens/backlog.h"
+#include "screens/backlogscreen.h"
 #include "screens/msgtext.h"
 #include "screens/popupmenu.h"
 #include "screens/screenhooks.h"
@@ -195,7 +196,8 @@ int CanReplayVoice() {
 int ReplayVoice() {
   // A lip-sync animation part stops with the voice once animations exist.
   ScriptStopVoice();
-  const char* voice = BacklogNewestVoice();
+  // With the backlog screen open, the voice of its selected line.
+  const char* voice = BacklogScreenOpen() ? BacklogScreenVoice() : BacklogNewestVoice();
   if (!voice) return 1;
   char file[64];
   ScriptSoundFileName(voice, file, sizeof file);

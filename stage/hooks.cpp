@@ -2,6 +2,7 @@
 // the stage does without that subsystem: no game screen.
 #include "stage/stage.h"
 
+#include "screens/backlogscreen.h"
 #include "screens/config.h"
 
-int GameScreenOpen() { return ConfigScreenOpen(); }  // the save, load, configuration and backlog screens
+int GameScreenOpen() { return ConfigScreenOpen() || BacklogScreenOpen(); }  // the save, load, configuration and backlog screens

@@ -210,6 +210,71 @@ int BuildPopupMenuArt(std::vector<ArcInputFile>* files, std::string* error) {
          Add(files, "sysmnip.msk", 8, {Bytes(W, H, hit)}, error);
 }
 
+// Copies picture `f` (24-bit, placed at its x and y) into `a`, opaque.
+void Stamp(Art* a, const WipFrameData& f) {
+  size_t n = (size_t)f.width * f.height;
+  for (uint32_t y = 0; y < f.height; y++)
+    for (uint32_t x = 0; x < f.width; x++) {
+      size_t s = (size_t)y * f.width + x, d = (size_t)(f.y + (int)y) * a->w + f.x + (int)x;
+      a->px[d] = {f.pixels[2 * n + s], f.pixels[n + s], f.pixels[s]};
+      a->alpha[d] = 255;
+    }
+}
+
+// The backlog screen: "blog.wip" (frame 1 the 800 x 600 page with the text area and the buttons at rest;
+// frames 2-6 the buttons page up, line up, line down, page down and close lit; 7-10 the four scroll buttons
+// disabled; 11 unused; 12 the caption strip, 124 x 24 per button), the hit map "blog.msk" (bytes 1-5 the
+// buttons, 6 + i the row of display line i) and the voice icon "vicon.wip" (two 20 x 20 speakers, at rest
+// and lit) with its alpha "vicon.msk".
+int BuildBacklogArt(std::vector<ArcInputFile>* files, std::string* error) {
+  const int W = 800, H = 600, bw = 64, bh = 44, bx = 724;
+  static const int kButtonY[5] = {30, 84, 424, 478, 540};
+  static const char* const kLabels[5] = {"PG UP", "UP", "DOWN", "PG DN", "CLOSE"};
+  static const char* const kCaptions[5] = {"PREVIOUS PAGE", "PREVIOUS LINE", "NEXT LINE", "NEXT PAGE",
+                                           "BACK TO THE GAME"};
+  const Rgb ink{240, 240, 255}, rest{70, 90, 150}, lit{240, 160, 60}, off{45, 50, 70}, inkOff{90, 95, 110};
+  Art page(W, H);
+  page.Paint([](int, int) { return 1; }, {16, 20, 44}, 255);
+  page.Paint([](int x, int y) { return InRoundRect(x, y, 127, 15, 713, 575, 14); }, {150, 160, 200}, 255);
+  page.Paint([](int x, int y) { return InRoundRect(x, y, 130, 18, 710, 572, 12); }, {28, 34, 70}, 255);
+  page.Paint([](int x, int y) { return x >= 370 && x < 514 && y >= 548 && y < 580; }, {10, 14, 30}, 255);
+  std::vector<unsigned char> hit((size_t)W * H, 0);
+  std::vector<WipFrameData> frames(1);
+  for (int i = 0; i < 5; i++) {
+    Stamp(&page, LabelPlate(bw, bh, bx, kButtonY[i], kLabels[i], 1, rest, ink));
+    for (int y = 0; y < bh; y++)
+      for (int x = 0; x < bw; x++) hit[(size_t)(kButtonY[i] + y) * W + bx + x] = (unsigned char)(i + 1);
+    frames.push_back(LabelPlate(bw, bh, bx, kButtonY[i], kLabels[i], 1, lit, ink));
+  }
+  for (int line = 0; line < 19; line++)
+    for (int y = 38 + 26 * line; y < 64 + 26 * line; y++)
+      for (int x = 150; x < 704; x++) hit[(size_t)y * W + x] = (unsigned char)(6 + line);
+  frames[0] = page.Picture();
+  for (int i = 0; i < 4; i++) frames.push_back(LabelPlate(bw, bh, bx, kButtonY[i], kLabels[i], 1, off, inkOff));
+  frames.push_back(LabelPlate(8, 8, 0, 0, "", 1, rest, ink));
+  Art strip(124, 24 * 5);
+  strip.Paint([](int, int) { return 1; }, {10, 14, 30}, 255);
+  for (int i = 0; i < 5; i++) PaintText(&strip, kCaptions[i], (124 - TextWidth(kCaptions[i], 1)) / 2, 24 * i + 8, 1, ink);
+  frames.push_back(strip.Picture());
+  if (!Add(files, "blog.wip", 24, frames, error) || !Add(files, "blog.msk", 8, {Bytes(W, H, hit)}, error)) return 0;
+  // A speaker: a box and a cone, with two sound waves; the lit one in warm colours.
+  Art icon(40, 20);
+  for (int k = 0; k < 2; k++) {
+    Rgb c = k ? Rgb{255, 200, 90} : Rgb{170, 190, 240};
+    icon.Paint([&](int x, int y) {
+      int lx = x - 20 * k;
+      if (lx < 0 || lx >= 20) return false;
+      bool box = lx >= 3 && lx < 7 && y >= 7 && y < 13;
+      bool cone = lx >= 7 && lx < 11 && std::abs(2 * y - 19) <= 2 * (lx - 7) + 7;
+      double r = std::hypot(lx - 9.5, y - 9.5);
+      bool wave = lx >= 12 && ((r >= 4.5 && r < 5.8) || (r >= 7.2 && r < 8.5));
+      return box || cone || wave;
+    }, c, 255);
+  }
+  return Add(files, "vicon.wip", 24, {icon.Picture()}, error) &&
+         Add(files, "vicon.msk", 8, {Bytes(40, 20, icon.alpha)}, error);
+}
+
 }  // namespace
 
 static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error);
@@ -327,6 +392,7 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
       !Add(files, "face01.msk", 8, {Bytes(100, 100, face.alpha)}, error))
     return 0;
   if (!BuildYesNoArt(files, error) || !BuildPopupMenuArt(files, error)) return 0;
+  if (!BuildBacklogArt(files, error)) return 0;
   return BuildConfigArt(files, error) && BuildMailArt(files, error) && BuildWeatherArt(files, error) &&
          BuildCursorArt(files, 32, error);
 }
