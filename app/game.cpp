@@ -23,6 +23,7 @@
 #include "screens/dispatch.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/novelpage.h"
 #include "screens/popupmenu.h"
 #include "screens/txtcolor.h"
 #include "screens/yesno.h"
@@ -62,6 +63,7 @@ static void ResetGameState() {
   FreeFaceIcon();
   MsgRecomposeRequest = 0;
   ResetMessageReveal();
+  ResetFullScreenText();  // the page mode off, the page empty
   BacklogClear();
   ChoiceSlide = ChoiceSlideRecord{};
   ResetInputDispatch();

@@ -6,7 +6,7 @@
 
 #include "screens/backlog.h"
 
-enum { kBacklogBlock = 108556, kRegionMapBlock = 1360, kFullScreenTextBlock = 16 };
+enum { kBacklogBlock = 108556, kRegionMapBlock = 1360 };
 
 void WriteBacklogSaveBlock(uint8_t* out) { memset(out, 0, kBacklogBlock); }
 int CheckBacklogSaveBlock(const uint8_t*) { return 1; }
@@ -18,11 +18,7 @@ int CheckRegionMapSaveBlock(const uint8_t*) { return 1; }
 void ClearRegionMap() {}
 void ApplyRegionMapSaveBlock(const uint8_t*) {}
 
-void WriteFullScreenTextSaveBlock(uint8_t* out) { memset(out, 0, kFullScreenTextBlock); }
-int CheckFullScreenTextSaveBlock(const uint8_t*) { return 1; }
-void ApplyFullScreenTextSaveBlock(const uint8_t*) {}
-void EndFullScreenTextMode() {}
-int FullScreenTextModeOn() { return 0; }
+// The full-screen text page's block and resets: screens/novelpage.cpp.
 
 void SetMailPanelShownFlag(int) {}
 void CloseMailScreens() {}
