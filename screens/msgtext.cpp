@@ -232,8 +232,11 @@ void LayOutText(const TextLayoutFrame& f, const char* text, const uint8_t* colou
       int32_t x = (int32_t)(f.left + (int32_t)(w * *column)), y = f.top + f.pitch * (int32_t)*line;
       int32_t h = RenderText(f.textSlot, (uint32_t)colour, x, y, f.cellWidth, f.cellHeight, Settings.FontName, piece,
                              f.layer, colours + c);
+      // A piece that goes on along a line starts its blend at its own first column: the column before it
+      // was blended with the piece before, and blending a pixel twice would mark every reveal step.
+      int32_t from = *column > 0 ? x : x - 1;
       if (blend && GlyphTextMode && h != 0 && !MsgRecomposeRequest)
-        BlendTextRect(f, x - 1, y - 1, (int32_t)(length * w + 1), h + 2);
+        BlendTextRect(f, from, y - 1, (int32_t)(length * w) + (x - from), h + 2);
     }
     c += next - p;
     *column += length;
