@@ -3,11 +3,13 @@
 // live page at every depth, the save block, and the opcodes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/interface.h"
 #include "display/pixelformat.h"
+#include "script/savegame.h"
 #include "script/savehooks.h"
 #include "screens/novelpage.h"
 #include "tests/screens/screens.h"
@@ -441,6 +443,92 @@ TEST_F(PageOpcodes, AppendIsRefusedOnThePageAndAChoiceOpensWithABox) {
   EXPECT_EQ(ChoiceBlock.active, 1u);  // the choice opens all the same
   EXPECT_NE(boxes.find("[ more]"), std::string::npos) << boxes;
   EXPECT_NE(boxes.find("\xe9\x81\xb8\xe6\x8a\x9e\xe8\x82\xa2"), std::string::npos) << boxes;  // "choices"
+}
+
+}  // namespace
+
+namespace {
+
+// A save made on the page, loaded into another game state: the mode, the page's counts and the backlog come
+// back, and the page is rebuilt from the backlog with the text the live page showed.
+TEST_F(PageLayout, ASaveOnThePageLoadsBackOnThePage) {
+  ASSERT_TRUE(std::filesystem::create_directories(dir / "savedata") || std::filesystem::exists(dir / "savedata"));
+  WriteLoose("START", "stop:\nWAIT\nGOTO stop\n");
+  ASSERT_EQ(LoadScript(nullptr, "START"), 1);
+  Settings.MsgSpeed = 3;
+  PageMessage("the first message", "Alder", 2, 4);
+  ShowAndRelease();
+  PageMessage("the second one, still waiting");
+  DrawFullScreenText(1);
+  std::vector<uint8_t> layer = LayerCopy();
+  FullScreenTextStateRecord state = FullScreenTextState;
+  BacklogRingRecord* ring = new BacklogRingRecord(BacklogRing);
+  ASSERT_EQ(SaveGame(5, 0), 1);
+
+  // Another game: the window mode, another backlog, an empty layer.
+  ResetFullScreenText();
+  BacklogClear();
+  PageMessage("something else");
+  memset(Layer(), 0, 800 * 600);
+  ASSERT_EQ(LoadGame(5, 0), 1);
+  EXPECT_EQ(FullScreenTextModeOn(), 1);
+  EXPECT_EQ(FullScreenTextState.pageLine, state.pageLine);
+  EXPECT_EQ(FullScreenTextState.pageMessageCount, state.pageMessageCount);
+  EXPECT_EQ(memcmp(&BacklogRing, ring, sizeof BacklogRing), 0);
+  delete ring;
+  EXPECT_EQ(LayerCopy(), layer);
+  EXPECT_EQ(MessageState.textRedraw, 1u);
+}
+
+TEST(BacklogSaveBlock, RoundTripsFieldByFieldAndRefusesWhatTheGameCannotWrite) {
+  BacklogClear();
+  MessageState.nameShown = 1;
+  strcpy(MessageState.name, "Alder");
+  strcpy(MessageState.text, "a line");
+  MessageState.textColour = 3;
+  MessageState.colourBytes[0] = 9;
+  BacklogRecordMessage(0);
+  std::vector<uint8_t> block(sizeof(BacklogRingRecord));
+  WriteBacklogSaveBlock(block.data());
+  // The ring's words, then entry 0's nine words and its fields in order.
+  EXPECT_EQ(block[4], 1);                     // count
+  EXPECT_EQ(block[8], 1);                     // next
+  EXPECT_EQ(block[12 + 4], 1);                // has a name
+  EXPECT_EQ(block[12 + 32], 3);               // text colour
+  EXPECT_EQ(block[12 + 36 + 13], 9);          // the first colour byte, after the voice
+  EXPECT_EQ(std::string((char*)&block[12 + 36 + 13 + 141]), "Alder");
+  EXPECT_EQ(std::string((char*)&block[12 + 36 + 13 + 141 + 45]), "a line");
+  ASSERT_EQ(CheckBacklogSaveBlock(block.data()), 1);
+  BacklogRingRecord* before = new BacklogRingRecord(BacklogRing);
+  BacklogClear();
+  block[0] = 1;  // saved while the screen was open: it is closed after a load
+  ASSERT_EQ(CheckBacklogSaveBlock(block.data()), 1);
+  ApplyBacklogSaveBlock(block.data());
+  EXPECT_EQ(memcmp(&BacklogRing, before, sizeof BacklogRing), 0);
+  delete before;
+  block[0] = 0;
+  const struct {
+    size_t at, length;
+    uint8_t value;
+  } bad[] = {
+      {0, 1, 2},                           // the screen's flag
+      {5, 1, 1},                           // count 257
+      {8, 1, 0},                           // next differs from count while the ring is not full
+      {9, 1, 1},                           // next 256
+      {12 + 4, 1, 2},                      // a flag of an entry
+      {12 + 12, 1, 1},                     // a choice list of no option
+      {12 + 424 + 16, 1, 5},               // five options
+      {12 + 36, 13, 'x'},                  // the voice without its terminator
+      {12 + 36 + 13 + 141, 45, 'x'},       // the name
+      {12 + 36 + 13 + 141 + 45, 189, 'x'}, // the text
+  };
+  for (const auto& b : bad) {
+    std::vector<uint8_t> copy = block;
+    memset(&copy[b.at], b.value, b.length);
+    EXPECT_EQ(CheckBacklogSaveBlock(copy.data()), 0) << b.at;
+  }
+  BacklogClear();
+  memset(&MessageState, 0, sizeof MessageState);
 }
 
 }  // namespace
