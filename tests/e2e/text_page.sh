@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The full-screen text page over a plain scene, at 32 and at 16 bits: the scene darkens, a named message's
-# name and text stand on the page's first lines, the next message below after an empty line, and after
-# PAGE_CLEAR the next page starts at the top with the old lines gone. The sample's own script assembles.
+# name and text stand on the page's first lines (also after Alt+Enter re-made every surface, in full screen
+# and back), the next message below after an empty line, and after PAGE_CLEAR the next page starts at the top
+# with the old lines gone. The sample's own script assembles.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -89,6 +90,17 @@ for depth in 32 16; do
   park "$WIN"
   wait_for 15 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the first message is not on the page: $(page "$WIN" 0 1 / 2 3 4)"
   wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+  # Alt+Enter re-makes every surface: the page is rebuilt from the backlog, in full screen and back.
+  xdotool key --window "$WIN" alt+Return
+  wait_for 10 sh -c "xdotool getwindowgeometry $WIN | grep -q 'Geometry: 1280x1024'" ||
+    fail "$depth: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$WIN")"
+  park "$WIN"
+  wait_for 10 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the page is gone in full screen: $(page "$WIN" 0 1 / 2 3 4)"
+  xdotool key --window "$WIN" alt+Return
+  wait_for 10 sh -c "xdotool getwindowgeometry $WIN | grep -q 'Geometry: 800x600'" ||
+    fail "$depth: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$WIN")"
+  park "$WIN"
+  wait_for 10 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the page is gone after Alt+Enter: $(page "$WIN" 0 1 / 2 3 4)"
   xdotool key --window "$WIN" Return
   wait_for 10 page "$WIN" 0 1 3 / 2 4 || fail "$depth: the second message is not below the first: $(page "$WIN" 0 1 3 / 2 4)"
   xdotool key --window "$WIN" Return
