@@ -335,6 +335,11 @@ void RedrawMessageWindow() {
       uint32_t line = 0, column = 0;
       LayOutMessageText(0, MessageState.revealedBytes, &line, &column, 0);
     }
+  } else if (FullScreenTextMode()) {
+    // Between two messages the page keeps its text for the next one: the text surface lost with the others
+    // is rebuilt with the layer, and the page image at the next message.
+    RedrawFullScreenPage();
+    MessageState.textRedraw = 1;
   }
   FaceIconState.composed = 0;
   if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;

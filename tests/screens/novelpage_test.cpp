@@ -186,6 +186,21 @@ TEST_F(PageLayout, PageClearStartsAnEmptyPageOverAFreshlyDarkenedScene) {
   EXPECT_EQ(GetPixel(page, 700, 580), MixPixels(f, under, 0, kPageDarkness, 0));
 }
 
+TEST_F(PageLayout, BetweenTwoMessagesARedrawRebuildsThePagesTextForTheNext) {
+  Settings.MsgSpeed = 3;
+  PageMessage("kept for the next message", "Alder", 5, 4);
+  ShowAndRelease();
+  ASSERT_EQ(MessageState.messageWaiting, 0u);
+  std::vector<unsigned char> text = Snapshot(SlotSurface(kPageTextSlot));
+  std::vector<uint8_t> layer = LayerCopy();
+  FillSurface(SlotSurface(kPageTextSlot), 0);  // re-made black, as after Alt+Enter
+  MessageState.textRedraw = 0;
+  RedrawMessageWindow();
+  EXPECT_EQ(Snapshot(SlotSurface(kPageTextSlot)), text);
+  EXPECT_EQ(LayerCopy(), layer);
+  EXPECT_EQ(MessageState.textRedraw, 1u);
+}
+
 TEST_F(PageLayout, TheClickWaitIconStandsAfterTheLastCharacter) {
   Settings.MsgSpeed = 3;
   PageMessage("abcd", "Alder");
