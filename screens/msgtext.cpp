@@ -173,12 +173,10 @@ void ReleaseWaitingMessage() {
   MessageState.pending = 0;
 }
 
-const TextLayoutFrame& WindowTextFrame() {
-  static TextLayoutFrame f;
+TextLayoutFrame WindowTextFrame() {
   const MessageTextStyle& st = MessageStyleOf(MessageState.style);
-  f = TextLayoutFrame{2,  MsgWindowSkin.textLayer, 1, kMessageTextLeft, kMessageTextTop, st.cellWidth, st.cellHeight,
-                      st.cellHeight + 4, (uint32_t)st.bytesPerLine, kMessageLines};
-  return f;
+  return TextLayoutFrame{2, MsgWindowSkin.textLayer, 1, kMessageTextLeft, kMessageTextTop, st.cellWidth, st.cellHeight,
+                         st.cellHeight + 4, (uint32_t)st.bytesPerLine, kMessageLines};
 }
 
 void BlendTextRect(const TextLayoutFrame& f, int32_t x, int32_t y, int32_t w, int32_t h) {

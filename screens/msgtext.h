@@ -37,7 +37,7 @@ struct TextLayoutFrame {
   uint32_t lines;        // lines that may be drawn; text from this line on is not
 };
 // The window's frame for the current text style.
-const TextLayoutFrame& WindowTextFrame();
+TextLayoutFrame WindowTextFrame();
 // Blends (x, y, w, h) of the frame's text surface onto its image through the layer.
 void BlendTextRect(const TextLayoutFrame& f, int32_t x, int32_t y, int32_t w, int32_t h);
 

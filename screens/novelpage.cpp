@@ -39,8 +39,9 @@ static TextLayoutFrame PageFrame(int32_t pageLine) {
   int32_t room = pageLine >= kPageLines ? 0 : kPageLines - (pageLine < 0 ? 0 : pageLine);
   int32_t lines = room < kPageMessageLines ? room : kPageMessageLines;
   int32_t at = pageLine < 0 ? 0 : pageLine > kPageLines ? kPageLines : pageLine;
-  return TextLayoutFrame{kPageTextSlot,  PageLayer(),     kPageImageSlot,     kPageLeft,        kPageTop + kPagePitch * at,
-                         kPageCellWidth, kPageCellHeight, kPagePitch,         kPageBytesPerLine, (uint32_t)lines};
+  return TextLayoutFrame{kPageTextSlot,  PageLayer(),      kPageImageSlot, kPageLeft,
+                         kPageTop + kPagePitch * at, kPageCellWidth, kPageCellHeight, kPagePitch,
+                         kPageBytesPerLine, (uint32_t)lines};
 }
 
 // Blends slot 0 toward black by `alpha` into `dst` through a black work surface in slot 1016. 0, drawing
