@@ -478,6 +478,16 @@ TEST_F(PageLayout, ASaveOnThePageLoadsBackOnThePage) {
   std::vector<uint8_t> layer = LayerCopy();
   FullScreenTextStateRecord state = FullScreenTextState;
   BacklogRingRecord* ring = new BacklogRingRecord(BacklogRing);
+  // The two blocks stand at their places in the file's records.
+  std::vector<uint8_t> records, page(16), backlog(kSaveBacklogSize);
+  ASSERT_EQ(BuildSlotSave(&records, nullptr, 7), 1);
+  WriteFullScreenTextSaveBlock(page.data());
+  WriteBacklogSaveBlock(backlog.data());
+  const size_t pageAt = kSaveOffFullScreenText, backlogAt = kSaveOffBacklog;
+  EXPECT_EQ(std::vector<uint8_t>(records.begin() + pageAt, records.begin() + pageAt + 16), page);
+  EXPECT_EQ(std::vector<uint8_t>(records.begin() + backlogAt, records.begin() + backlogAt + backlog.size()), backlog);
+  EXPECT_EQ(page[0], 1);
+  EXPECT_EQ(page[12], 2);  // both messages shown whole
   ASSERT_EQ(SaveGame(5, 0), 1);
 
   // Another game: the window mode, another backlog, an empty layer.
