@@ -21,7 +21,7 @@ void ClearRegionMap();
 // result is not looked at).
 void ApplyRegionMapSaveBlock(const uint8_t* in);
 
-// FullScreenTextState, 16 bytes (screens/novelpage.cpp).
+// FullScreenTextState, 16 bytes.
 void WriteFullScreenTextSaveBlock(uint8_t* out);
 int CheckFullScreenTextSaveBlock(const uint8_t* in);
 void ApplyFullScreenTextSaveBlock(const uint8_t* in);
