@@ -187,6 +187,24 @@ TEST_F(PageLayout, PageClearStartsAnEmptyPageOverAFreshlyDarkenedScene) {
   EXPECT_EQ(GetPixel(page, 700, 580), MixPixels(f, under, 0, kPageDarkness, 0));
 }
 
+TEST_F(PageLayout, OnThePlainPathTheNameAndTheTextLineDoNotOverlap) {
+  GlyphTextMode = 0;
+  Settings.FontShadow = 1;
+  Settings.MsgSpeed = 3;
+  PageMessage("", "gjpqy Briar");  // descenders and a shadow, and no text
+  ShowAndRelease();
+  PlatformSurface* text = SlotSurface(kPageTextSlot);
+  int named = 0;
+  for (int32_t y = 0; y < 600; y++)
+    for (int32_t x = 0; x < 800; x++) {
+      if (GetPixel(text, x, y) == 0) continue;
+      ASSERT_GE(y, kPageTop) << x;
+      ASSERT_LT(y, kPageTop + kPagePitch) << x;  // the text line starts at the next pitch
+      named++;
+    }
+  EXPECT_GT(named, 20);
+}
+
 TEST_F(PageLayout, BetweenTwoMessagesARedrawRebuildsThePagesTextForTheNext) {
   Settings.MsgSpeed = 3;
   PageMessage("kept for the next message", "Alder", 5, 4);
