@@ -123,10 +123,17 @@ TEST_F(PageLayout, AMessageStopsAtThePagesLastLine) {
   EXPECT_TRUE(Inked(16));
   EXPECT_FALSE(Inked(17));
   EXPECT_EQ(FullScreenTextState.pageLine, 19);  // it stopped at its second line
-  // A name below the page is neither drawn nor written outside the layer.
+  // A name below the page is not drawn; one on line 18 shows its top rows, and nothing is written outside
+  // the layer or the surfaces.
   PageMessage("hidden", std::string(44, 'N').c_str());
   ShowAndRelease();
   EXPECT_EQ(FullScreenTextState.pageLine, 22);
+  for (SlotId s : {0, 4, 5}) MarkPadding(SlotSurface(s));
+  FullScreenTextState.pageLine = 18;
+  PageMessage("hidden too", std::string(44, 'N').c_str());
+  ShowAndRelease();
+  EXPECT_TRUE(Inked(18));
+  for (SlotId s : {0, 4, 5}) EXPECT_TRUE(PaddingIntact(SlotSurface(s))) << s;
 }
 
 TEST_F(PageLayout, WrapsBreaksAndAtMostThreeLinesAMessage) {
