@@ -18,6 +18,7 @@
 #include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/novelpage.h"
 #include "screens/popupmenu.h"
 #include "screens/yesno.h"
 #include "sound/movie.h"
@@ -68,20 +69,24 @@ static void BlendMovieOverFrame() {
   BlendSurfaces(0, 0, kMovieBlendSlot, 0, 0, 0, 0, 0, 0, kStageWidth, kStageHeight, kMovieBlendLevel, nullptr, 0);
 }
 // The choice window, the message window or full-screen page, the face and click-wait icons, the popup
-// menu and the mail screens; `redrawOverTransition` as the transition step decided. (The full-screen page
-// joins at its place once it exists.)
+// menu and the mail screens; `redrawOverTransition` as the transition step decided. In the full-screen text
+// mode the page takes the window's place; a shown mail hides both.
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
+  int page = FullScreenTextState.mode != 0;
   if (!TransitionRunning()) {
     if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
     if (!MailState.shown) {
-      DrawMessageText(steps, redrawOverTransition);
+      if (page)
+        DrawFullScreenText(steps);
+      else
+        DrawMessageText(steps, redrawOverTransition);
       DrawFaceIcon();
       DrawClickWaitIcon();
     }
   } else {
-    if (MsgWindowSkin.fadeActive) DrawMessageText(steps, 0);
-    if (ScriptVariables[VAR_KEEP_WINDOW] != 0) DrawMessageText(steps, 1);
+    if (MsgWindowSkin.fadeActive) page ? DrawFullScreenText(steps) : DrawMessageText(steps, 0);
+    if (ScriptVariables[VAR_KEEP_WINDOW] != 0 && !page) DrawMessageText(steps, 1);
     if (ChoiceSlide.active) DrawChoiceWindow(steps);
   }
   DrawMailImage(steps);

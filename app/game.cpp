@@ -26,6 +26,7 @@
 #include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/novelpage.h"
 #include "screens/popupmenu.h"
 #include "screens/regionmap.h"
 #include "screens/txtcolor.h"
@@ -66,6 +67,7 @@ static void ResetGameState() {
   FreeFaceIcon();
   MsgRecomposeRequest = 0;
   ResetMessageReveal();
+  ResetFullScreenText();  // the page mode off, the page empty
   BacklogClear();
   ChoiceSlide = ChoiceSlideRecord{};
   ResetInputDispatch();

@@ -17,6 +17,7 @@
 #include "platform/surface.h"
 #include "script/records.h"
 #include "screens/msgwindow.h"
+#include "screens/novelpage.h"
 
 uint32_t MsgRecomposeRequest;
 
@@ -172,10 +173,18 @@ void ReleaseWaitingMessage() {
   MessageState.pending = 0;
 }
 
-// A piece of the window text onto slot 1 through the layer (glyph path).
-static void BlendTextPiece(int32_t x, int32_t y, int32_t w, int32_t h) {
-  BlendSurfaces(1, 1, 2, x, y, x, y, x, y, w, h, 0, MsgWindowSkin.textLayer, kBlendMask);
+TextLayoutFrame WindowTextFrame() {
+  const MessageTextStyle& st = MessageStyleOf(MessageState.style);
+  return TextLayoutFrame{2, MsgWindowSkin.textLayer, 1, kMessageTextLeft, kMessageTextTop, st.cellWidth, st.cellHeight,
+                         st.cellHeight + 4, (uint32_t)st.bytesPerLine, kMessageLines};
 }
+
+void BlendTextRect(const TextLayoutFrame& f, int32_t x, int32_t y, int32_t w, int32_t h) {
+  BlendSurfaces(f.imageSlot, f.imageSlot, f.textSlot, x, y, x, y, x, y, w, h, 0, f.layer, kBlendMask);
+}
+
+// A piece of the window text onto slot 1 through the layer (glyph path).
+static void BlendTextPiece(int32_t x, int32_t y, int32_t w, int32_t h) { BlendTextRect(WindowTextFrame(), x, y, w, h); }
 
 int32_t DrawSpeakerName(int blend, int32_t* xOut) {
   int32_t length = (int32_t)strnlen(MessageState.name, sizeof MessageState.name - 1);
@@ -187,13 +196,13 @@ int32_t DrawSpeakerName(int blend, int32_t* xOut) {
   return h;
 }
 
-void LayOutMessageText(uint32_t from, uint32_t count, uint32_t* line, uint32_t* column, int blend) {
-  const MessageTextStyle& st = MessageStyleOf(MessageState.style);
-  const uint32_t w = (uint32_t)st.cellWidth, hgt = (uint32_t)st.cellHeight, perLine = (uint32_t)st.bytesPerLine;
-  char s[sizeof MessageState.text + 1] = {};
-  if (from >= sizeof MessageState.text - 1) return;
-  if (count > sizeof MessageState.text - 1 - from) count = sizeof MessageState.text - 1 - from;
-  memcpy(s, MessageState.text + from, count);
+void LayOutText(const TextLayoutFrame& f, const char* text, const uint8_t* colours, int32_t colour, uint32_t from,
+                uint32_t count, uint32_t* line, uint32_t* column, int blend) {
+  const uint32_t w = (uint32_t)f.cellWidth, perLine = f.bytesPerLine;
+  char s[kMessageTextField + 1] = {};
+  if (from >= kMessageTextField - 1) return;
+  if (count > kMessageTextField - 1 - from) count = kMessageTextField - 1 - from;
+  memcpy(s, text + from, strnlen(text + from, count));
   uint32_t p = 0, c = from;
   char piece[sizeof s];
   while (s[p]) {
@@ -214,15 +223,18 @@ void LayOutMessageText(uint32_t from, uint32_t count, uint32_t* line, uint32_t* 
       next = p + length;
       if (s[e] == '\\') next += 2, newLine = 1;
     }
-    if (*line >= kMessageLines) break;
+    if (*line >= f.lines) break;
     if (length > 0) {
       memcpy(piece, s + p, length);
       piece[length] = 0;
-      int32_t x = (int32_t)(kMessageTextLeft + w * *column), y = (int32_t)(kMessageTextTop + (hgt + 4) * *line);
-      int32_t h = RenderText(2, (uint32_t)MessageState.textColour, x, y, (int32_t)w, (int32_t)hgt, Settings.FontName,
-                             piece, MsgWindowSkin.textLayer, MessageState.colourBytes + c);
+      int32_t x = (int32_t)(f.left + (int32_t)(w * *column)), y = f.top + f.pitch * (int32_t)*line;
+      int32_t h = RenderText(f.textSlot, (uint32_t)colour, x, y, f.cellWidth, f.cellHeight, Settings.FontName, piece,
+                             f.layer, colours + c);
+      // A piece that goes on along a line starts its blend at its own first column: the column before it
+      // was blended with the piece before, and blending a pixel twice would mark every reveal step.
+      int32_t from = *column > 0 ? x : x - 1;
       if (blend && GlyphTextMode && h != 0 && !MsgRecomposeRequest)
-        BlendTextPiece(x - 1, y - 1, (int32_t)(length * w + 1), h + 2);
+        BlendTextRect(f, from, y - 1, (int32_t)(length * w) + (x - from), h + 2);
     }
     c += next - p;
     *column += length;
@@ -231,28 +243,61 @@ void LayOutMessageText(uint32_t from, uint32_t count, uint32_t* line, uint32_t* 
   }
 }
 
+void LayOutMessageText(uint32_t from, uint32_t count, uint32_t* line, uint32_t* column, int blend) {
+  LayOutText(WindowTextFrame(), MessageState.text, MessageState.colourBytes, MessageState.textColour, from, count, line,
+             column, blend);
+}
+
 // Characters to reveal this frame by MsgSpeed; -1 for the whole message.
-static int32_t CharsToReveal(uint32_t ticks) {
+static int32_t CharsToReveal(int32_t* clock, uint32_t ticks) {
   int32_t t = (int32_t)ticks;
   switch (Settings.MsgSpeed) {
     case 0:
     case 1: {
       int32_t every = Settings.MsgSpeed == 0 ? 6 : 3;
-      if (s_revealTicks >= every || t >= every || MessageState.revealedBytes == 0) {
-        s_revealTicks = 0;
+      if (*clock >= every || t >= every || MessageState.revealedBytes == 0) {
+        *clock = 0;
         return t < every ? t : every;
       }
       return 0;
     }
-    case 2: s_revealTicks = 0; return t;
-    case 3: s_revealTicks = 0; return -1;
+    case 2: *clock = 0; return t;
+    case 3: *clock = 0; return -1;
     default: return 0;
   }
 }
 
+uint32_t RevealMessage(int32_t* clock, uint32_t ticks) {
+  uint32_t length = (uint32_t)strnlen(MessageState.text, sizeof MessageState.text - 1);
+  uint32_t old = MessageState.revealedBytes;
+  if (MessageState.showAll || MessageState.skip || MessageState.readSkip) {
+    MessageState.showAll = 0;
+    MessageState.revealedBytes = length;
+  } else {
+    int32_t k = CharsToReveal(clock, ticks);
+    if (k < 0)
+      MessageState.revealedBytes = length;
+    else if (k > 0 && old < length)
+      MessageState.revealedBytes += (uint32_t)AdvanceChars(MessageState.text + old, k);
+  }
+  if (MessageState.revealedBytes > length) MessageState.revealedBytes = length;
+  if (MessageState.revealedBytes == length) {
+    MessageState.fullyShown = 1;
+    FrameClocks.clickWaitFrame = 0;
+    SkipState.autoClock = PlatformTimeMs();
+    SkipState.autoClockStarted = 1;
+  }
+  return old;
+}
+
 void DrawMessageText(uint32_t ticks, int force) {
   if (MsgWindowSkin.fadeActive) {
-    StepMsgWindowFade(ticks);
+    // Leaving the full-screen page, its darkening goes; otherwise the window grows or shrinks.
+    if (FullScreenTextState.switching)
+      StepTextLayerFade(ticks);
+    else
+      StepMsgWindowFade(ticks);
+    if (!MsgWindowSkin.fadeActive) FullScreenTextState.switching = 0;
     return;
   }
   int32_t ox, oy;
@@ -283,25 +328,7 @@ void DrawMessageText(uint32_t ticks, int force) {
   if (MessageState.nameShown && MessageState.revealedBytes == 0) DrawSpeakerName(1, &nameX);
 
   if (!MessageState.fullyShown) {
-    uint32_t length = (uint32_t)strnlen(MessageState.text, sizeof MessageState.text - 1);
-    uint32_t old = MessageState.revealedBytes;
-    if (MessageState.showAll || MessageState.skip || MessageState.readSkip) {
-      MessageState.showAll = 0;
-      MessageState.revealedBytes = length;
-    } else {
-      int32_t k = CharsToReveal(ticks);
-      if (k < 0)
-        MessageState.revealedBytes = length;
-      else if (k > 0 && old < length)
-        MessageState.revealedBytes += (uint32_t)AdvanceChars(MessageState.text + old, k);
-    }
-    if (MessageState.revealedBytes > length) MessageState.revealedBytes = length;
-    if (MessageState.revealedBytes == length) {
-      MessageState.fullyShown = 1;
-      FrameClocks.clickWaitFrame = 0;
-      SkipState.autoClock = PlatformTimeMs();
-      SkipState.autoClockStarted = 1;
-    }
+    uint32_t old = RevealMessage(&s_revealTicks, ticks);
     if (MessageState.revealedBytes > old)
       LayOutMessageText(old, MessageState.revealedBytes - old, &MessageState.line, &MessageState.column, 1);
   }

@@ -23,7 +23,23 @@ struct MessageTextStyle {
 };
 const MessageTextStyle& MessageStyleOf(uint32_t style);
 
-enum { kMessageLines = 3, kMessageTextLeft = 156, kMessageTextTop = 52 };
+enum { kMessageLines = 3, kMessageTextLeft = 156, kMessageTextTop = 52, kMessageTextField = 1024 };
+
+// Where a text is laid out and composed: the message window's (slots 2 and 1) or the full-screen page's
+// (slots 4 and 5). The frame is a value; its layer pointer is the owner's and outlives the call.
+struct TextLayoutFrame {
+  SlotId textSlot;       // the text colour surface (gradients, or plain text on black)
+  uint8_t* layer;        // its coverage bytes, laid out like the text surface
+  SlotId imageSlot;      // the composed image the text is blended onto through the layer
+  int32_t left, top;     // top-left of the cell of line 0, column 0
+  int32_t cellWidth, cellHeight, pitch;
+  uint32_t bytesPerLine;
+  uint32_t lines;        // lines that may be drawn; text from this line on is not
+};
+// The window's frame for the current text style.
+TextLayoutFrame WindowTextFrame();
+// Blends (x, y, w, h) of the frame's text surface onto its image through the layer.
+void BlendTextRect(const TextLayoutFrame& f, int32_t x, int32_t y, int32_t w, int32_t h);
 
 // 1 when the two bytes form a legal double-byte character of code page 932 (lead 0x81-0x9F or 0xE0-0xFC,
 // trail 0x40-0x7E or 0x80-0xFC).
@@ -58,6 +74,23 @@ void BlitGlyphCoverage(uint8_t* layer, int32_t layerWidth, int32_t layerHeight, 
 // copies it onto slot 0 with its buttons. Draws only while a message waits, or with `force`; never while
 // the player hid the window.
 void DrawMessageText(uint32_t ticks, int force);
+
+// The one line layout of message text, of the window and of the full-screen page, live and redrawn: lays out
+// `count` bytes of `text` (NUL-terminated within kMessageTextField bytes), from byte `from`, at *line and
+// *column (both updated) by the frame. Byte j takes colour index colours[j] on the glyph path (so `colours`
+// covers every byte of the text) and the plain path draws in `colour`. With `blend` each piece is also
+// blended onto the frame's image (glyph path, unless MsgRecomposeRequest is set). Pieces run to each "\n"
+// (found by whole characters) and are cut at the frame's bytes per line, never inside a double-byte
+// character; text from line f.lines on is not drawn. Only the given bytes are laid out, so line and column
+// carry the layout from call to call.
+void LayOutText(const TextLayoutFrame& f, const char* text, const uint8_t* colours, int32_t colour, uint32_t from,
+                uint32_t count, uint32_t* line, uint32_t* column, int blend);
+
+// Reveals the waiting message by MsgSpeed with the reveal clock `*clock` (each mode keeps its own): shown
+// whole after a click or in a skip mode, else some characters by the speed's table; on completion the
+// fully-shown flag, the click-wait icon's first frame and the auto-mode clock. Returns the revealed byte
+// count before this frame.
+uint32_t RevealMessage(int32_t* clock, uint32_t ticks);
 
 // Lays out `count` revealed bytes of the message text, from byte `from`, at *line / *column (updated) into
 // slot 2 and the text layer; with `blend` each piece is also blended onto slot 1 (glyph path). Text past the

@@ -17,6 +17,7 @@
 #include "screens/backlog.h"
 #include "screens/backlogscreen.h"
 #include "screens/msgtext.h"
+#include "screens/novelpage.h"
 #include "screens/popupmenu.h"
 #include "screens/screenhooks.h"
 #include "screens/yesno.h"
@@ -41,9 +42,9 @@ enum {
   kClickWaitCell = 20,
 };
 
-// The places where screens that are not built yet join the window: the full-screen text mode (its button
-// bar, the click-wait icon's place and the switching flag) and the right-click menu.
-static int FullScreenTextMode() { return 0; }
+// The full-screen text page takes the window's place: its button bar, the click-wait icon's place, the
+// switching flag and the redraw.
+static int FullScreenTextMode() { return FullScreenTextState.mode != 0; }
 static int PopupMenuOpen() { return PopupMenu.open != 0; }
 static int SaveLockOn() { return SaveLock != 0; }
 
@@ -221,7 +222,7 @@ void HideMsgWindow() {
     MsgWindowSkin.shown = 0;
   } else {
     MsgWindowSkin.shown = 0;
-    // The full-screen text mode's switching flag ends here too, once that mode exists.
+    FullScreenTextState.switching = 0;  // no animation: a mode switch ends at once
   }
 }
 
@@ -274,6 +275,9 @@ void DrawClickWaitIcon() {
   int32_t ox, oy;
   MsgWindowOrigin(&ox, &oy);
   int32_t x = ox + 600, y = oy + 110;
+  // On the full-screen page: 2 pixels right of the last character of the last line, at that line's top + 2.
+  if (FullScreenTextMode())
+    x = 92 + kPageCellWidth * (int32_t)MessageState.column, y = kPagePitch * FullScreenTextState.pageLine - 22;
   uint32_t frame = FrameClocks.clickWaitFrame % kClickWaitFrameCount;
   BlendSurfaces(0, 0, kSlotClickWait, x, y, x, y, (int32_t)(kClickWaitCell * frame), 0, kClickWaitCell,
                 kClickWaitCell, 0, ClickWaitMask, kBlendMask);
@@ -330,6 +334,7 @@ void RedrawMessageWindow() {
   if (MessageState.messageWaiting) {
     MsgRecomposeRequest = 1;
     if (FullScreenTextMode()) {
+      RedrawFullScreenPage();
       MessageState.textRedraw = 1;
     } else {
       if (PlatformSurface* s = SlotSurface(2)) FillSurface(s, 0);
@@ -339,6 +344,11 @@ void RedrawMessageWindow() {
       uint32_t line = 0, column = 0;
       LayOutMessageText(0, MessageState.revealedBytes, &line, &column, 0);
     }
+  } else if (FullScreenTextMode()) {
+    // Between two messages the page keeps its text for the next one: the text surface lost with the others
+    // is rebuilt with the layer, and the page image at the next message.
+    RedrawFullScreenPage();
+    MessageState.textRedraw = 1;
   }
   FaceIconState.composed = 0;
   if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;

@@ -22,6 +22,7 @@
 #include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/novelpage.h"
 #include "screens/regionmap.h"
 #include "screens/txtcolor.h"
 #include "screens/yesno.h"
@@ -500,6 +501,10 @@ static const char kAppendRefusedText[] =
     "[%s]\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xf0\x92\xc7\x89\xc1\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
 static const char kChapterTooLongText[] =
     "[%s]\x8f\xcd\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xdc\x82\xb7";
+// "Choices cannot be used on the full-screen text page; play goes on" (code page 932).
+static const char kChoiceOnPageText[] =
+    "\x91\x53\x89\xe6\x96\xca\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xcd\x91\x49\x91\xf0\x8e\x88\x82\xcd\x8e"
+    "\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81\x42\x82\xb1\x82\xcc\x82\xdc\x82\xdc\x91\xb1\x82\xaf\x82\xdc\x82\xb7";
 
 // Copies a string operand (at most 1023 bytes, checked by the decoder) into a 1024-byte field, cleared first.
 static void CopyTextField(char (&field)[1024], const char* text) {
@@ -566,7 +571,7 @@ static int OpMsgNamed(const ScriptInstruction& ins, const ScriptRunContext&) {
 static int OpAppend(const ScriptInstruction& ins, const ScriptRunContext&) {
   uint16_t id = (uint16_t)ins.arg[0];
   const char* text = ins.text[1];
-  if (MessageState.revealedBytes == 0) {
+  if (MessageState.revealedBytes == 0 || FullScreenTextState.mode != 0) {
     ShowMessageBox(BOX_ICON_INFO, GetResourceString(RES_SCRIPT_ERROR), kAppendRefusedText, text);
     return STEP_YIELD;
   }
@@ -626,10 +631,24 @@ static int OpBacklogClear(const ScriptInstruction&, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
-// PAGE_CLEAR: the window text is redrawn (the full-screen page's counts join with that mode).
+// PAGE_CLEAR: the next message starts a new full-screen page.
 static int OpPageClear(const ScriptInstruction&, const ScriptRunContext&) {
-  MessageState.textRedraw = 1;
+  ClearFullScreenPage();
   return STEP_GO_ON;
+}
+
+// NOVEL_MODE: full-screen text on (any non-zero byte) or off. Right after TRANSITION the switch is not
+// animated and the script goes on; otherwise the window hides and the script yields before a message or a
+// transition, so that the switch's animation runs first.
+static int OpNovelMode(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (PreviousOpcode == 0x4a) {
+    SwitchFullScreenText(ins.arg[0], 1);
+    return STEP_GO_ON;
+  }
+  SwitchFullScreenText(ins.arg[0], 0);
+  uint32_t pc = ScriptPosition.pc;
+  uint8_t next = pc < ScriptPosition.size ? ScriptPosition.buffer[pc] : 0;
+  return next == 0x41 || next == 0x42 || next == 0x4a ? STEP_YIELD : STEP_GO_ON;
 }
 
 // CHOICE: the options into the choice block, the pointer glides towards them and the rows slide in; the
@@ -661,6 +680,8 @@ static int OpChoice(const ScriptInstruction& ins, const ScriptRunContext&) {
   ChoiceBlock.active = 1;
   ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
   // In full-screen text mode a box says choices do not belong there, and play goes on (with that mode).
+  if (FullScreenTextState.mode != 0)
+    ShowMessageBox(BOX_ICON_INFO, GetResourceString(RES_SCRIPT_ERROR), "%s", kChoiceOnPageText);
   StartChoiceSlideIn();
   return STEP_YIELD;
 }
@@ -1171,8 +1192,8 @@ static const struct {
     {0xe1, OpOpenWebPage},  // OPEN_WEB_PAGE
     {0xe2, OpQuickLoad},
     {0xe3, OpQuickSave},
-    {0xe4, nullptr},  // NOVEL_MODE: FullScreenTextState
-    {0xe5, OpPageClear},  // PAGE_CLEAR
+    {0xe4, OpNovelMode},  // NOVEL_MODE: FullScreenTextState, message window
+    {0xe5, OpPageClear},  // PAGE_CLEAR: FullScreenTextState
     {0xff, OpEnd},
 };
 
@@ -1213,7 +1234,7 @@ static int InterpreterWaitStates() {
   wait |= TransitionRunning();
   wait |= LayerScrollRunning();
   wait |= MessageState.pending != 0;
-  // the full-screen text page is on and a message-window fade runs
+  wait |= FullScreenTextState.switching && MsgWindowSkin.fadeActive;  // a mode switch's animation runs
   return wait;
 }
 

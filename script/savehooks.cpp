@@ -48,11 +48,7 @@ void ApplyRegionMapSaveBlock(const uint8_t* in) {
   if (RegionMapFromBytes(in, kRegionMapBlock, &staged)) RestoreRegionMap(staged);
 }
 
-void WriteFullScreenTextSaveBlock(uint8_t* out) { memset(out, 0, kFullScreenTextBlock); }
-int CheckFullScreenTextSaveBlock(const uint8_t*) { return 1; }
-void ApplyFullScreenTextSaveBlock(const uint8_t*) {}
-void EndFullScreenTextMode() {}
-int FullScreenTextModeOn() { return 0; }
+// The full-screen text page's block and resets are the page's own: screens/novelpage.cpp.
 
 void SetMailPanelShownFlag(int shown) { SetMailPanelShown(shown); }
 void CloseMailScreens() { ResetMailState(); }

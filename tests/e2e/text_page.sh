@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The full-screen text page over a plain scene, at 32 and at 16 bits: the scene darkens, a named message's
+# name and text stand on the page's first lines (also after Alt+Enter re-made every surface, in full screen
+# and back), the next message below after an empty line, and after PAGE_CLEAR the next page starts at the top
+# with the old lines gone. The sample's own script assembles.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+make_sample
+"$BUILD/tools/scrasm" "$SRC/sample/NOVEL.txt" "$TMP/NOVEL.scr" || fail "the sample's page script does not assemble"
+art=$TMP/art
+mkdir -p "$art"
+# The scene: one flat colour, so that the darkening and the text stand out.
+picture "$art/FLAT.wip" -size 800x600 xc:'rgb(200,180,40)'
+make_chip "$art/FLAT.wip"
+cat >"$art/START.txt" <<'SCR'
+  BG_LOAD 0, 0, 0, 0, "flat"
+  TRANSITION 0, 0
+  TIMER_START 5
+  WAIT
+  NOVEL_MODE 1
+  MSG_NAMED 1, 4, 0, "Alder", "WWWWWWWWWW MMMMMMMMMM"
+  MSG 2, 0, "MMMMMMMMMM WWWWWWWWWW"
+  PAGE_CLEAR
+  MSG 3, 0, "WWWWWWWWWWWWWWWWWWWW"
+loop:
+  WAIT
+  GOTO loop
+SCR
+install_start "$art/START.txt"
+sed -i 's/^"MsgSpeed"=.*/"MsgSpeed"=dword:00000003/' "$REG"
+
+start_xvfb
+xdotool mousemove 0 0
+openbox >"$TMP/openbox.log" 2>&1 &
+PIDS+=("$!")
+
+# count WINDOW X Y W H R G B: the pixels of the frame rectangle (X, Y, W, H) that differ from (R, G, B) by
+# more than 24 on some channel (the frame is mapped onto the window, letterboxed when scaled).
+count() {
+  local geo ww wh
+  geo=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p') || return 1
+  read -r ww wh <<<"$geo"
+  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
+  python3 - "$TMP/shot.png" "$ww" "$wh" "${@:2}" <<'PY'
+import subprocess, sys
+png, ww, wh, x, y, w, h, R, G, B = sys.argv[1], *map(int, sys.argv[2:])
+s = min(ww / 800, wh / 600)
+ox, oy = (ww - 800 * s) / 2, (wh - 600 * s) / 2
+X, Y, W, H = int(ox + x * s), int(oy + y * s), max(1, int(w * s)), max(1, int(h * s))
+raw = subprocess.run(["convert", png, "-crop", f"{W}x{H}+{X}+{Y}", "-depth", "8", "rgb:-"],
+                     capture_output=True, check=True).stdout
+n = 0
+for i in range(0, len(raw) - 2, 3):
+    r, g, b = raw[i], raw[i + 1], raw[i + 2]
+    if abs(r - R) > 24 or abs(g - G) > 24 or abs(b - B) > 24: n += 1
+print(n)
+PY
+}
+# The scene pulled toward black by 85/256.
+DARK=(133 120 26)
+# line WINDOW N: the ink on page line N (y = 36 + 30 N), over the first 300 pixels of the line.
+line() { count "$1" 90 $((36 + 30 * $2)) 300 26 "${DARK[@]}"; }
+# page WINDOW INKED... EMPTY...: the darkened scene away from the text and the window's place, ink on the
+# page lines before the "/", none on those after it.
+page() {
+  local win=$1 n v; shift
+  v=$(count "$win" 500 100 250 300 "${DARK[@]}") || return 1
+  [ "$v" -eq 0 ] || { echo "scene: $v"; return 1; }
+  local inked=1
+  for n in "$@"; do
+    [ "$n" = / ] && { inked=0; continue; }
+    v=$(line "$win" "$n") || return 1
+    if [ $inked = 1 ]; then [ "$v" -gt 400 ] || { echo "line $n: $v"; return 1; }
+    else [ "$v" -eq 0 ] || { echo "line $n: $v"; return 1; }; fi
+  done
+}
+
+# park WINDOW: the pointer (and the drawn cursor) to the frame's point (780, 20), away from every pixel counted.
+park() {
+  local ww wh
+  read -r ww wh <<<"$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
+  xdotool mousemove --window "$1" $(python3 -c "
+s = min($ww / 800, $wh / 600)
+print(int((($ww - 800 * s) / 2) + 780 * s), int((($wh - 600 * s) / 2) + 20 * s))")
+}
+
+for depth in 32 16; do
+  start_game "$depth"
+  park "$WIN"
+  wait_for 15 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the first message is not on the page: $(page "$WIN" 0 1 / 2 3 4)"
+  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+  # Alt+Enter re-makes every surface: the page is rebuilt from the backlog, in full screen and back.
+  xdotool key --window "$WIN" alt+Return
+  wait_for 10 sh -c "xdotool getwindowgeometry $WIN | grep -q 'Geometry: 1280x1024'" ||
+    fail "$depth: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$WIN")"
+  park "$WIN"
+  wait_for 10 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the page is gone in full screen: $(page "$WIN" 0 1 / 2 3 4)"
+  xdotool key --window "$WIN" alt+Return
+  wait_for 10 sh -c "xdotool getwindowgeometry $WIN | grep -q 'Geometry: 800x600'" ||
+    fail "$depth: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$WIN")"
+  park "$WIN"
+  wait_for 10 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the page is gone after Alt+Enter: $(page "$WIN" 0 1 / 2 3 4)"
+  xdotool key --window "$WIN" Return
+  wait_for 10 page "$WIN" 0 1 3 / 2 4 || fail "$depth: the second message is not below the first: $(page "$WIN" 0 1 3 / 2 4)"
+  xdotool key --window "$WIN" Return
+  wait_for 10 page "$WIN" 0 / 1 2 3 || fail "$depth: PAGE_CLEAR did not start a new page: $(page "$WIN" 0 / 1 2 3)"
+  kill "$PID"
+  wait_exit "$PID" 10 || fail "$depth: the program did not end on SIGTERM"
+done
+echo "text page: ok"
