@@ -16,6 +16,7 @@
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
+#include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "sound/movie.h"
 #include "sound/sound.h"
@@ -35,7 +36,7 @@ FrameClocksRecord FrameClocks;
 // the order below and does nothing until its subsystem arrives.
 
 // Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
-static void DrawGameScreens() {}
+static void DrawGameScreens() { DrawSaveLoadFrame(); }
 // Movies in modes 1 and 2: the frame drawn into slot 0 over the full frame instead of the stage (1 then);
 // at the movie's end MovieMode is cleared.
 static int DrawMovieOverStage() {

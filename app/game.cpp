@@ -24,6 +24,7 @@
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
+#include "screens/saveload.h"
 #include "screens/txtcolor.h"
 #include "screens/yesno.h"
 #include "stage/effects.h"
@@ -70,6 +71,8 @@ static void ResetGameState() {
   ResetOverlayImage();
   FreeYesNoDialog();
   memset(&YesNoDialog, 0, sizeof YesNoDialog);
+  FreeSaveLoadScreen();
+  SaveLoadScreen = SaveLoadScreenRecord{};
   ResetSaveState();    // no automatic save asked for, no save lock, no thumbnail
   ReadSystemSave();    // a missing save00 is a first run
 }
@@ -125,6 +128,7 @@ void ReleaseGame() {
   ResetSaveState();  // the save thumbnail
   ReleaseEffectManager();
   FreeYesNoDialog();
+  FreeSaveLoadScreen();
   FreeGamePictures();  // the interface pictures' masks, the window's text layer and face icon
   ResetStage();        // the layers' masks
   ResetWeather();      // the stencil

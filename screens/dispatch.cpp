@@ -13,6 +13,7 @@
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
+#include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "script/savegame.h"
 #include "sound/movie.h"
@@ -370,5 +371,6 @@ void InstallInputDispatch() {
   InputDispatch.HandleMiddleClick = MiddleClickAt;
   InputDispatch.NoButtonPressed = RegionMapNoClick;
   ScreenInputHooks[kScreenYesNo] = {YesNoOpen, YesNoKeys, YesNoHover, YesNoLeftClick, YesNoRightClick};
+  ScreenInputHooks[kScreenSaveLoad] = SaveLoadInputHook;
   ScreenInputHooks[kScreenPopup] = {PopupOpen, PopupKeys, PopupHover, PopupLeftClick, PopupRightClick};
 }

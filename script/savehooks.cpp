@@ -29,4 +29,3 @@ void CloseMailScreens() {}
 
 int ChoiceSlideRunning() { return 0; }
 
-void SaveScreenSlotWritten(int) {}

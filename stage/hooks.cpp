@@ -2,4 +2,6 @@
 // the stage does without that subsystem: no game screen.
 #include "stage/stage.h"
 
-int GameScreenOpen() { return 0; }  // the save, load, configuration and backlog screens
+#include "screens/saveload.h"
+
+int GameScreenOpen() { return SaveLoadScreenOpen() || 0; }  // the save, load, configuration and backlog screens

@@ -14,6 +14,7 @@
 #include "script/records.h"
 #include "script/variables.h"
 #include "screens/msgwindow.h"
+#include "screens/saveload.h"
 #include "stage/screenfx.h"
 #include "stage/special.h"
 #include "stage/transition.h"
@@ -222,6 +223,7 @@ void RestoreSceneAfterReload() {
     if (l.zoomOn) l.zoomDirty = 1;
   // With a game screen open, that screen redraws itself (the screens' own subsystem); else the stage.
   if (!GameScreenOpen()) ComposeScene();
+  RedrawSaveLoadAfterReload();
   SwapScenes();
   ComposeMsgWindowBase();  // the window frame was reloaded without its button 6
 }

@@ -6,7 +6,8 @@
 // ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
 // pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
 // map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk") and the other screens'
-// pictures (BuildScreenArt). The sample game and the
+// pictures (BuildScreenArt), and the save and load screens ("save.wip", "load.wip", 12 frames each, with the
+// hit maps "save.msk" and "load.msk"). The sample game and the
 // test fixtures that start a whole game use them.
 #pragma once
 #include <string>
