@@ -160,20 +160,6 @@ struct SaveLoadTest : StageScriptTest {
     ResetSystemSaveState();
     StageScriptTest::TearDown();
   }
-  uint32_t now = 1000;
-  void Frame() {
-    now += 20;
-    g_stageClock = now;
-    RunScript(0, now);
-    UpdateFrame(20, 0, now);
-  }
-  void Settle() {
-    for (int i = 0; i < 60 && TransitionRunning(); i++) {
-      now += 20;
-      g_stageClock = now;
-      UpdateFrame(20, 0, now);
-    }
-  }
   // START: `scene`, then a named message the game waits on.
   void Play(const char* picture, const char* name = "Alder", const char* text = "Saved here.") {
     WriteLoose("START", std::string("BG_LOAD 0, 0, 0, 0, \"") + picture +
