@@ -432,6 +432,11 @@ static void AddFrame(CopyList* list, SlotId to, uint32_t k) {
 void DrawSaveLoadScreen() {
   SaveLoadScreenRecord& s = SaveLoadScreen;
   if (!s.active || !s.textLayer) return;
+  // A re-created display brings the pictures back but not the text picture, which has no file.
+  if (!SlotSurface(kSaveLoadTextSlot)) {
+    if (!CreateSlotSurface(kSaveLoadTextSlot, 800, 600)) return;
+    s.textRedraw = 1;
+  }
   const SlotId T = (SlotId)TransitionState.newScene;
   const int32_t page = s.page, hovered = s.hovered;
   CopyList list;
