@@ -338,11 +338,13 @@ int SplitSummaryLines(const char* text, void (*line)(void* user, const char* sta
 
 struct SummaryPen {
   int32_t x, y;
+  int32_t bottom;  // a line that would reach below is left out
   uint32_t colour;
 };
 
 static void DrawSummaryLine(void* user, const char* start, int length) {
   SummaryPen* pen = (SummaryPen*)user;
+  if (pen->y + 14 > pen->bottom) return;
   char buffer[kSummaryLineBytes + 1];
   memcpy(buffer, start, (size_t)length);
   buffer[length] = 0;
@@ -367,7 +369,8 @@ void DrawSaveSlotSummary(int index, int32_t x, int32_t y, uint32_t colour) {
     snprintf(name, sizeof name, "%s%s%s", kNameOpen, info.name, kNameClose);
     RenderText(kSaveLoadTextSlot, colour, x + 8, y + 12, 7, 14, Settings.FontName, name, layer, nullptr);
   }
-  SummaryPen pen{x + 8, y + 26, colour};
+  // Lines that do not fit the summary area are not drawn: what it cannot show stays out of the text layer.
+  SummaryPen pen{x + 8, y + 26, y + (kSummaryArea.bottom - kSummaryArea.top), colour};
   SplitSummaryLines(info.text, DrawSummaryLine, &pen);
 }
 

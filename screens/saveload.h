@@ -147,7 +147,8 @@ void CopyCutText(char* dst, size_t capacity, const char* src, size_t srcSize);
 // skipped), a line cut at 44 bytes whose last byte would begin a double-byte character ends before it.
 // Calls `line` with each line's start and length; returns the number of lines.
 int SplitSummaryLines(const char* text, void (*line)(void* user, const char* start, int length), void* user);
-// Draws slot `index`'s summary into slot 631 and the text layer from (x, y).
+// Draws slot `index`'s summary into slot 631 and the text layer from (x, y); text lines that would reach
+// below the summary area (76 pixels from y) are left out.
 void DrawSaveSlotSummary(int index, int32_t x, int32_t y, uint32_t colour);
 
 // Carries out `item` as the hovered item of the screen: the slots save or load, the tabs select pages, 16

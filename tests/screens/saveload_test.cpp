@@ -224,6 +224,18 @@ TEST_F(SaveLoadTest, SavingWritesTheSlotAndShowsItsThumbnailAndSummary) {
   Settle();
   // The thumbnail shows the red game at its place on the screen.
   EXPECT_EQ(ShownAt(96 + 72, 132 + 20), 0xFF0000u);
+  // A summary longer than the area shows the lines that fit it, and nothing below it.
+  memset(SaveLoadScreen.slotInfo[0].text, 'a', 190);
+  SaveLoadScreen.hovered = 1;
+  DrawSaveLoadScreen();
+  auto inked = [](int32_t top, int32_t bottom) {
+    int n = 0;
+    for (int32_t y = top; y < bottom; y++)
+      for (int32_t x = 268; x < 684; x++) n += SaveLoadScreen.textLayer[(size_t)y * 800 + x] != 0;
+    return n;
+  };
+  EXPECT_GT(inked(456 + 26 + 28, 456 + 26 + 42), 0);  // the third line
+  EXPECT_EQ(inked(532, 600), 0);
   // The quick-save slot and the automatic page cannot be written.
   SelectSaveLoadPage(9);
   ActivateSaveLoadItem(4, 0);
