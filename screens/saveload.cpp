@@ -112,7 +112,7 @@ void SaveLoadAutomaticOrder(int newest, int32_t order[4]) {
 
 void CopyCutText(char* dst, size_t capacity, const char* src, size_t srcSize) {
   if (capacity == 0) return;
-  size_t n = strnlen(src, srcSize), i = 0;
+  size_t n = src ? strnlen(src, srcSize) : 0, i = 0;
   while (i < n) {
     unsigned char c = (unsigned char)src[i];
     size_t unit = 1;
@@ -120,7 +120,7 @@ void CopyCutText(char* dst, size_t capacity, const char* src, size_t srcSize) {
     if (i + unit > capacity - 1) break;
     i += unit;
   }
-  memcpy(dst, src, i);
+  if (i) memcpy(dst, src, i);
   dst[i] = 0;
 }
 
@@ -328,7 +328,6 @@ int SplitSummaryLines(const char* text, void (*line)(void* user, const char* sta
         break;
       len += p[len + 1] && IsDoubleByteChar((unsigned char)p[len], (unsigned char)p[len + 1]) ? 2 : 1;
     }
-    if (len > kSummaryLineBytes) len -= 2;  // never past the line (a character ending at byte 45)
     line(user, p, len);
     lines++;
     p += len + skip;

@@ -4,4 +4,4 @@
 
 #include "screens/saveload.h"
 
-int GameScreenOpen() { return SaveLoadScreenOpen() || 0; }  // the save, load, configuration and backlog screens
+int GameScreenOpen() { return SaveLoadScreenOpen(); }  // the save, load, configuration and backlog screens
