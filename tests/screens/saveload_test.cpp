@@ -194,6 +194,19 @@ TEST_F(SaveLoadTest, OpensOverTheGameWithACrossFadeAndHoldsTheScript) {
   EXPECT_EQ(ShownAt(400, 20), 0xFF0000u);  // the fade starts from the game
   Settle();
   EXPECT_EQ(ShownAt(5, 5), 0x10162Cu);  // the screen's background
+  // The no-data text of the empty first slot, drawn by glyphs and by the plain path alike.
+  auto inkedDate = [this]() {
+    int n = 0;
+    for (int32_t y = 183; y < 205; y++)
+      for (int32_t x = 254; x < 330; x++) n += ShownAt(x, y) != 0x222C54u;
+    return n;
+  };
+  EXPECT_GT(inkedDate(), 20);
+  GlyphTextMode = 0;
+  SaveLoadScreen.textRedraw = SaveLoadScreen.redraw = 1;
+  Frame();
+  EXPECT_GT(inkedDate(), 20);
+  GlyphTextMode = 1;
   MessageState.pending = 0;  // even a released message does not let the script on while the screen is up
   Frame();
   EXPECT_EQ(ScriptPosition.pc, pc);
