@@ -241,7 +241,7 @@ int BuildPopupMenuArt(std::vector<ArcInputFile>* files, std::string* error) {
 // right) and tabs (32 x 32, the automatic one 48 x 32; the current page's row at y 744, the hovered at
 // 776); 3 the four lit slot frames (311 x 124); 4 the captions (416 x 15: 44 slot rows, then items 5..19);
 // 5..12 the buttons quick load, switch, title and close, each lit then at rest.
-int BuildSaveLoadScreenArt(std::vector<ArcInputFile>* files, int mode, std::string* error) {
+int PaintSaveLoadScreenArt(std::vector<ArcInputFile>* files, int mode, std::string* error) {
   const Rgb back{16, 22, 44}, panel{34, 44, 84}, rim{120, 140, 200}, ink{240, 240, 255}, rest{70, 90, 150};
   const Rgb lit{240, 160, 60}, hover{140, 170, 240}, dim{45, 50, 70}, inkOff{90, 95, 110}, well{8, 10, 22};
   const char* word = mode ? "LOAD" : "SAVE";
@@ -338,6 +338,20 @@ int BuildSaveLoadScreenArt(std::vector<ArcInputFile>* files, int mode, std::stri
   std::string name = mode ? "load" : "save";
   return Add(files, (name + ".wip").c_str(), 24, all, error) &&
          Add(files, (name + ".msk").c_str(), 8, {Bytes(800, 600, hit)}, error);
+}
+
+// PaintSaveLoadScreenArt, whose files are the same at every call, painted and packed once per process (test
+// fixtures build the interface art for every test; the sheets take a while to pack). Not for threads.
+int BuildSaveLoadScreenArt(std::vector<ArcInputFile>* files, int mode, std::string* error) {
+  static std::vector<ArcInputFile> made[2];
+  std::vector<ArcInputFile>& m = made[mode ? 1 : 0];
+  if (m.empty()) {
+    std::vector<ArcInputFile> fresh;
+    if (!PaintSaveLoadScreenArt(&fresh, mode, error)) return 0;
+    m = std::move(fresh);
+  }
+  files->insert(files->end(), m.begin(), m.end());
+  return 1;
 }
 
 }  // namespace
