@@ -243,7 +243,8 @@ int OpenSaveLoadScreen(int resetCursor, int mode) {
   if (s.active) FreeSaveLoadScreen();
   if (!LoadSaveLoadPictures(m)) {
     FreeSaveLoadScreen();
-    if (wasUp) CloseSaveLoadScreen();  // the screen that was up is gone: nothing stays half open
+    // The screen that was up is gone: it closes whole, back to the game.
+    if (wasUp) CloseSaveLoadScreenWithFade();
     return 0;
   }
   if (s.page < 0 || s.page > kSaveLoadAutoPage) s.page = 0;

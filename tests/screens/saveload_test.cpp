@@ -399,6 +399,31 @@ TEST_F(SaveLoadTest, TabsTheSwitchAndTheScriptOpenedScreen) {
   EXPECT_EQ(ScriptVariables[1], 1);
 }
 
+TEST_F(SaveLoadTest, AMissingPictureOrHitMapOpensNothing) {
+  Play("bg1");
+  std::vector<ArcInputFile> files;
+  for (ArcInputFile& f : Pictures())
+    if (f.name != "load.msk") files.push_back(std::move(f));
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), files, &error)) << error;
+  EXPECT_EQ(OpenSaveLoadScreen(1, 1), 0);
+  EXPECT_FALSE(SaveLoadScreenOpen());
+  for (SlotId k = kSaveLoadFirstSlot; k <= kSaveLoadLastSlot; k++) EXPECT_EQ(SlotSurface(k), nullptr) << k;
+  // The save screen opens; its switch to the load screen fails and the game comes back whole.
+  ASSERT_EQ(OpenSaveLoadScreen(1, 0), 1);
+  Settle();
+  SaveLoadScreen.hovered = 3;
+  ActivateSaveLoadItem(kSaveLoadItemSwitch, 0);
+  EXPECT_FALSE(SaveLoadScreenOpen());
+  EXPECT_EQ(SaveLoadScreen.hitMap, nullptr);
+  EXPECT_EQ(SaveThumbnail.present, 0u);
+  Settle();
+  EXPECT_EQ(ShownAt(400, 20), 0xFF0000u);
+  // Reopened without a reset, the hovered item is kept.
+  ASSERT_EQ(OpenSaveLoadScreen(0, 0), 1);
+  EXPECT_EQ(SaveLoadScreen.hovered, 3);
+}
+
 TEST_F(SaveLoadTest, PointerAndKeysChooseTheHoveredItem) {
   Play("bg1");
   ASSERT_EQ(OpenSaveLoadScreen(1, 0), 1);
