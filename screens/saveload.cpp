@@ -258,7 +258,8 @@ int OpenSaveLoadScreen(int resetCursor, int mode) {
   DrawSaveLoadScreen();
   uint32_t now = PlatformTimeMs();
   static const RectLTRB kFrame{0, 0, 800, 600};
-  BlitCommand copy[2] = {{(SlotId)TransitionState.shown, 0, &kFrame, &kFrame, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
+  BlitCommand copy[2] = {{(SlotId)TransitionState.shown, 0, &kFrame, &kFrame, 0},
+                         {kSlotListEnd, 0, nullptr, nullptr, 0}};
   RunBltFastList(copy);
   StartTransition(kTransitionCrossFade, kSaveLoadFadeMs, now);
   if (!(m == 1 && s.scriptOpened) && !SaveThumbnail.present) {
@@ -478,7 +479,8 @@ void DrawSaveLoadScreen() {
   // The summary of the hovered slot.
   const RectLTRB& B = kSummaryArea;
   if (GlyphTextMode == 0) FillSlotRect(kSaveLoadTextSlot, 0, &B);
-  for (int32_t y = B.top; y < B.bottom; y++) memset(s.textLayer + (size_t)y * 800 + B.left, 0, (size_t)(B.right - B.left));
+  for (int32_t y = B.top; y < B.bottom; y++)
+    memset(s.textLayer + (size_t)y * 800 + B.left, 0, (size_t)(B.right - B.left));
   if (hovered >= 1 && hovered <= 4 && s.slotInfo[hovered - 1].valid)
     DrawSaveSlotSummary(hovered - 1, B.left, B.top, kTextColour);
   for (const RectLTRB* r : {&kDateArea, &kSummaryArea}) {
@@ -631,7 +633,8 @@ void ActivateSaveLoadItem(int32_t item, int fromMouse) {
   SaveLoadScreenRecord& s = SaveLoadScreen;
   if (!s.active) return;
   if (item >= 1 && item <= 4) return ActivateSlot(item, fromMouse);
-  if (item >= kSaveLoadItemFirstTab && item <= kSaveLoadItemLastTab) return SelectSaveLoadPage(item - kSaveLoadItemFirstTab);
+  if (item >= kSaveLoadItemFirstTab && item <= kSaveLoadItemLastTab)
+    return SelectSaveLoadPage(item - kSaveLoadItemFirstTab);
   switch (item) {
     case kSaveLoadItemQuickLoad:
       if (SaveFileExists(kSaveQuickSlot, 0)) CloseAndLoad(kSaveQuickSlot, 0);

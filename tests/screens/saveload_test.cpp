@@ -376,7 +376,8 @@ TEST_F(SaveLoadTest, TabsTheSwitchAndTheScriptOpenedScreen) {
   CloseSaveLoadScreen();
 
   // The screen opcodes: variable 997 at 0 opens a script-opened screen, which has no switch.
-  WriteLoose("START", "BG_LOAD 0, 0, 0, 0, \"bg1\"\nTRANSITION 0, 0\nSAVE_SCREEN\nVAR 1, 1, 0, 1\nstop:\nWAIT\nGOTO stop\n");
+  WriteLoose("START",
+             "BG_LOAD 0, 0, 0, 0, \"bg1\"\nTRANSITION 0, 0\nSAVE_SCREEN\nVAR 1, 1, 0, 1\nstop:\nWAIT\nGOTO stop\n");
   ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
   ScriptVariables[1] = 0;
   MessageState.pending = MessageState.messageWaiting = 0;
