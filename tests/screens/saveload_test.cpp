@@ -381,10 +381,12 @@ TEST_F(SaveLoadTest, TabsTheSwitchAndTheScriptOpenedScreen) {
   ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
   ScriptVariables[1] = 0;
   MessageState.pending = MessageState.messageWaiting = 0;
+  SaveLoadScreen.hovered = 7;
   for (int i = 0; i < 10 && !SaveLoadScreenOpen(); i++) Frame();
   ASSERT_TRUE(SaveLoadScreenOpen());
   EXPECT_EQ(SaveLoadScreen.mode, 0u);
   EXPECT_EQ(SaveLoadScreen.scriptOpened, 1u);
+  EXPECT_EQ(SaveLoadScreen.hovered, 7);  // opened by the script without the pointer: the cursor is kept
   for (int i = 0; i < 30; i++) Frame();
   EXPECT_EQ(ScriptVariables[1], 0);  // the script waits while the screen is up
   ActivateSaveLoadItem(kSaveLoadItemSwitch, 0);
@@ -398,6 +400,13 @@ TEST_F(SaveLoadTest, TabsTheSwitchAndTheScriptOpenedScreen) {
   EXPECT_EQ(SaveLoadScreen.scriptOpened, 0u);
   for (int i = 0; i < 60 && ScriptVariables[1] == 0; i++) Frame();
   EXPECT_EQ(ScriptVariables[1], 1);
+  // With variable 997 set, LOAD_SCREEN opens the load screen with its switch.
+  WriteLoose("START", "VAR 1, 997, 0, 1\nLOAD_SCREEN\nstop:\nWAIT\nGOTO stop\n");
+  ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+  for (int i = 0; i < 10 && !SaveLoadScreenOpen(); i++) Frame();
+  ASSERT_TRUE(SaveLoadScreenOpen());
+  EXPECT_EQ(SaveLoadScreen.mode, 1u);
+  EXPECT_EQ(SaveLoadScreen.scriptOpened, 0u);
 }
 
 TEST_F(SaveLoadTest, AMissingPictureOrHitMapOpensNothing) {
