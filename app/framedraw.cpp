@@ -20,6 +20,7 @@
 #include "screens/msgwindow.h"
 #include "screens/novelpage.h"
 #include "screens/popupmenu.h"
+#include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "sound/movie.h"
 #include "sound/sound.h"
@@ -40,6 +41,7 @@ FrameClocksRecord FrameClocks;
 
 // Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
 static void DrawGameScreens() {
+  DrawSaveLoadFrame();
   UpdateConfigScreenFrame();
   DrawBacklogScreen();
 }

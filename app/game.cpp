@@ -29,6 +29,7 @@
 #include "screens/novelpage.h"
 #include "screens/popupmenu.h"
 #include "screens/regionmap.h"
+#include "screens/saveload.h"
 #include "screens/txtcolor.h"
 #include "screens/yesno.h"
 #include "stage/effects.h"
@@ -76,6 +77,8 @@ static void ResetGameState() {
   ResetOverlayImage();
   FreeYesNoDialog();
   memset(&YesNoDialog, 0, sizeof YesNoDialog);
+  FreeSaveLoadScreen();
+  SaveLoadScreen = SaveLoadScreenRecord{};
   ResetSaveState();    // no automatic save asked for, no save lock, no thumbnail
   ClearRegionMap();
   ResetMailState();
@@ -135,6 +138,7 @@ void ReleaseGame() {
   FreeYesNoDialog();
   ClearRegionMap();
   if (ConfigScreenOpen()) CloseConfigScreen();
+  FreeSaveLoadScreen();
   FreeGamePictures();  // the interface pictures' masks, the window's text layer and face icon
   ResetStage();        // the layers' masks
   ResetWeather();      // the stencil

@@ -17,6 +17,7 @@
 #include "screens/msgwindow.h"
 #include "screens/popupmenu.h"
 #include "screens/regionmap.h"
+#include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "script/savegame.h"
 #include "sound/movie.h"
@@ -456,6 +457,7 @@ void InstallInputDispatch() {
   InputDispatch.HandleMiddleClick = MiddleClickAt;
   InputDispatch.NoButtonPressed = RegionMapNoClick;
   ScreenInputHooks[kScreenYesNo] = {YesNoOpen, YesNoKeys, YesNoHover, YesNoLeftClick, YesNoRightClick};
+  ScreenInputHooks[kScreenSaveLoad] = SaveLoadInputHook;
   ScreenInputHooks[kScreenBacklog] = BacklogInputHook;
   ScreenInputHooks[kScreenPopup] = {PopupOpen, PopupKeys, PopupHover, PopupLeftClick, PopupRightClick};
   ScreenInputHooks[kScreenConfig] = {ConfigOpen, ConfigKeys, ConfigHover, ConfigLeftClick, ConfigRightClick};

@@ -1,6 +1,6 @@
-// The places where the yes/no dialog and the popup menu reach the save files and the screens that are not
-// built yet: the save/load screen and the configuration screen. Each screen's entry answers as the game does
-// without it (nothing opens) until its owner fills it.
+// The places where the yes/no dialog and the popup menu reach the save files and the game screens: the
+// save/load screen (screens/saveload.cpp) and the configuration screen, which is not built yet and answers as
+// the game does without it (nothing opens) until its owner fills it.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,7 @@ int QuickLoadGame();
 // refused.
 int SaveLockSet();
 
-// The save/load screen. `mode` 0 save, 1 load; `resetCursor` clears the hovered item. 1/0.
+// The save/load screen (screens/saveload.h). `mode` 0 save, 1 load; `resetCursor` clears the hovered item. 1/0.
 int OpenSaveLoadScreen(int resetCursor, int mode);
 // Closes it; nothing when it is closed.
 void CloseSaveLoadScreen();

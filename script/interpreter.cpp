@@ -25,6 +25,7 @@
 #include "screens/novelpage.h"
 #include "screens/regionmap.h"
 #include "screens/txtcolor.h"
+#include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "sound/movie.h"
 #include "sound/scriptsound.h"
@@ -1089,6 +1090,16 @@ static int OpOpenWebPage(const ScriptInstruction&, const ScriptRunContext&) {
   return STEP_GO_ON;
 }
 
+// LOAD_SCREEN and SAVE_SCREEN: the screen in its mode, script-opened (no switch) while variable 997 is 0,
+// its cursor reset when the pointer is in use.
+static int OpenScreenFromScript(int mode, const ScriptRunContext& ctx) {
+  if (ScriptVariables[VAR_SCREEN_SWITCH] == 0) SaveLoadScreen.scriptOpened = 1;
+  if (!OpenSaveLoadScreen(ctx.mouseInUse, mode)) SaveLoadScreen.scriptOpened = 0;
+  return STEP_YIELD;
+}
+static int OpLoadScreen(const ScriptInstruction&, const ScriptRunContext& ctx) { return OpenScreenFromScript(1, ctx); }
+static int OpSaveScreen(const ScriptInstruction&, const ScriptRunContext& ctx) { return OpenScreenFromScript(0, ctx); }
+
 // An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
 // and it yields as the table says.
 static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
@@ -1170,8 +1181,8 @@ static const struct {
     {0x79, OpColourOverlayOff},  // COLOUR_OVERLAY_OFF
     {0x81, OpCursorKind},  // CURSOR_KIND: FrameClocks.cursorKind
     {0x82, OpAutoOnce},  // AUTO_ONCE: SkipState
-    {0x83, nullptr},  // LOAD_SCREEN (mouseInUse)
-    {0x84, nullptr},  // SAVE_SCREEN (mouseInUse)
+    {0x83, OpLoadScreen},
+    {0x84, OpSaveScreen},
     {0x85, OpSaveLock},
     {0x86, OpSkipToVar},
     {0x87, OpSkipTest},
@@ -1226,7 +1237,8 @@ static int InterpreterWaitStates() {
   wait |= ZoomAnimationRunning();
   wait |= PictureLayerMoving();  // the picture layer moves or pans
   wait |= MailState.fadeRunning != 0;  // the mail image fades
-  wait |= ConfigScreenOpen();  // the configuration screen (the save/load screen joins here)
+  wait |= ConfigScreenOpen();
+  wait |= SaveLoadScreenOpen();
   wait |= YesNoDialog.open != 0;
   wait |= SkipState.autoOnce != 0;
   wait |= ScriptTimer.wait != 0;

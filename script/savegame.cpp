@@ -73,6 +73,11 @@ static int ReadSaveFile(const std::string& name, size_t limit, std::vector<uint8
 // The largest file a save can be: the thumbnail's header, its longest stream and the blocks.
 static const size_t kSaveFileLimit = (size_t)kSlotSaveSize + kSaveThumbnailHeaderSize + kSaveThumbnailBytes * 2;
 
+int ReadSaveFileOf(int slot, int automatic, std::vector<uint8_t>* out) {
+  std::string name = SaveFileName(slot, automatic);
+  return !name.empty() && ReadSaveFile(name, kSaveFileLimit, out);
+}
+
 int SaveGame(int slot, int automatic) {
   std::string name = SaveFileName(slot, automatic);
   if (name.empty()) return 0;

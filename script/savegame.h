@@ -150,6 +150,9 @@ int ParseSlotSave(const uint8_t* data, size_t size, SlotSaveImage* out);
 // Where the game data starts after the thumbnail (0 without one); -1 when the thumbnail's header is cut.
 int64_t SlotSaveDataStart(const uint8_t* data, size_t size);
 
+// The whole file of save `slot` (as SaveFileName names it), when it is no longer than a save can be. 1/0.
+int ReadSaveFileOf(int slot, int automatic, std::vector<uint8_t>* out);
+
 // SaveGame (slot 1..39 or 99 with `automatic` 0, 1..4 with 1): the system save, then the slot file, then
 // (not automatic, effects not muted) the quick-save sound. 1 written; 0 for a bad number, no script loaded,
 // a thumbnail that could not be encoded or a file that could not be written whole (the old file is kept).

@@ -55,4 +55,3 @@ void CloseMailScreens() { ResetMailState(); }
 
 int ChoiceSlideRunning() { return ChoiceSlide.active != 0; }
 
-void SaveScreenSlotWritten(int) {}

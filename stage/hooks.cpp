@@ -4,5 +4,7 @@
 
 #include "screens/backlogscreen.h"
 #include "screens/config.h"
+#include "screens/saveload.h"
 
-int GameScreenOpen() { return ConfigScreenOpen() || BacklogScreenOpen(); }  // the save, load, configuration and backlog screens
+// The save, load, configuration and backlog screens.
+int GameScreenOpen() { return SaveLoadScreenOpen() || ConfigScreenOpen() || BacklogScreenOpen(); }

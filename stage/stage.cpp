@@ -15,6 +15,7 @@
 #include "script/variables.h"
 #include "screens/mail.h"
 #include "screens/msgwindow.h"
+#include "screens/saveload.h"
 #include "stage/screenfx.h"
 #include "stage/special.h"
 #include "stage/transition.h"
@@ -224,6 +225,7 @@ void RestoreSceneAfterReload() {
     if (l.zoomOn) l.zoomDirty = 1;
   // With a game screen open, that screen redraws itself (the screens' own subsystem); else the stage.
   if (!GameScreenOpen()) ComposeScene();
+  RedrawSaveLoadAfterReload();
   SwapScenes();
   ComposeMsgWindowBase();  // the window frame was reloaded without its button 6
 }

@@ -12,6 +12,7 @@
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "tests/screens/screens.h"
+#include "screens/saveload.h"
 #include "tools/lib/wipwrite.h"
 
 namespace {
@@ -215,6 +216,12 @@ TEST_F(Popup, OtherItemsAndTheInputThatClosesIt) {
     ActivatePopupItem(item, 0);
     EXPECT_EQ(PopupMenu.open, 0u) << item;
     EXPECT_EQ(PopupMenu.sliding, 0u) << item;
+    // The save and load screens opened in their modes.
+    EXPECT_EQ(SaveLoadScreenOpen(), item != kPopupConfig) << item;
+    if (item != kPopupConfig) {
+      EXPECT_EQ(SaveLoadScreen.mode, item == kPopupLoad ? 1u : 0u);
+    }
+    CloseSaveLoadScreen();
   }
   Settings.EffectSkip = 1;
   // Values that are no items do nothing.

@@ -17,6 +17,7 @@
 #include "screens/backlog.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/saveload.h"
 #include "screens/txtcolor.h"
 #include "tests/display/pixeltest.h"
 #include "tests/script/fixture.h"
@@ -48,6 +49,7 @@ struct WindowFolder : ScriptFolder {
     memset(&TxtColorTable, 0, sizeof TxtColorTable);
   }
   void TearDown() override {
+    CloseSaveLoadScreen();  // a screen a test opened must not stay up for the next
     ReleaseMsgWindow();
     GlyphTextMode = 1;
     TearDownDisplay();

@@ -71,21 +71,6 @@ struct SaveTest : StageScriptTest {
   void RunUntilMarker(int frames = 60) {
     for (int i = 0; i < frames && (ScriptVariables[1] == 0 || TransitionRunning()); i++) Frame();
   }
-  uint32_t now = 1000;
-  void Frame() {
-    now += 20;
-    g_stageClock = now;
-    RunScript(0, now);
-    UpdateFrame(20, 0, now);
-  }
-  // Lets a running transition finish.
-  void Settle() {
-    for (int i = 0; i < 60 && TransitionRunning(); i++) {
-      now += 20;
-      g_stageClock = now;
-      UpdateFrame(20, 0, now);
-    }
-  }
   void PlayScene(const std::string& tail = "") {
     WriteStart(tail);
     ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);

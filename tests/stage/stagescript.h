@@ -52,5 +52,21 @@ struct StageScriptTest : ScriptFolder {
     }
     return ScriptVariables[1] == 1;
   }
+  // The game frame by frame: `now` advances 20 ms a pass; Frame runs the script and the frame update,
+  // Settle only the frame update until a running transition has ended (at most 60 passes).
+  uint32_t now = 1000;
+  void Frame() {
+    now += 20;
+    g_stageClock = now;
+    RunScript(0, now);
+    UpdateFrame(20, 0, now);
+  }
+  void Settle() {
+    for (int i = 0; i < 60 && TransitionRunning(); i++) {
+      now += 20;
+      g_stageClock = now;
+      UpdateFrame(20, 0, now);
+    }
+  }
   uint32_t Shown(int32_t x, int32_t y) { return GetPixel(SlotSurface((SlotId)TransitionState.shown), x, y) & 0xFFFFFF; }
 };

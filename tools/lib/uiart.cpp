@@ -25,10 +25,26 @@ struct Art {
   std::vector<Rgb> px;
   std::vector<unsigned char> alpha;
   Art(int w_, int h_) : w(w_), h(h_), px((size_t)w_ * h_, Rgb{0, 0, 0}), alpha((size_t)w_ * h_, 0) {}
-  void Paint(const std::function<int(int, int)>& inside, Rgb c, int a) {
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
+  void Paint(const std::function<int(int, int)>& inside, Rgb c, int a) { PaintBox(0, 0, w, h, inside, c, a); }
+  // Paint, asked only inside the box (l, t)-(r, b) (clipped to the picture).
+  void PaintBox(int l, int t, int r, int b, const std::function<int(int, int)>& inside, Rgb c, int a) {
+    for (int y = std::max(t, 0); y < std::min(b, h); y++)
+      for (int x = std::max(l, 0); x < std::min(r, w); x++)
         if (inside(x, y)) px[(size_t)y * w + x] = c, alpha[(size_t)y * w + x] = (unsigned char)a;
+  }
+  // The box filled with one colour.
+  void Fill(int l, int t, int r, int b, Rgb c, int a = 255) {
+    PaintBox(l, t, r, b, [](int, int) { return 1; }, c, a);
+  }
+  // `src` copied in with its top-left at (x, y), alpha included.
+  void Place(const Art& src, int x, int y) {
+    for (int sy = 0; sy < src.h; sy++)
+      for (int sx = 0; sx < src.w; sx++) {
+        int dx = x + sx, dy = y + sy;
+        if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
+        px[(size_t)dy * w + dx] = src.px[(size_t)sy * src.w + sx];
+        alpha[(size_t)dy * w + dx] = src.alpha[(size_t)sy * src.w + sx];
+      }
   }
   WipFrameData Picture(int x = 0, int y = 0) const {
     WipFrameData f;
@@ -83,7 +99,7 @@ int Add(std::vector<ArcInputFile>* files, const char* name, uint16_t depth, cons
   return 1;
 }
 
-// Capital letters and "?" in 5 x 7 cells (bit 4 the left column), for the questions and menu captions.
+// Capital letters, digits and "?" in 5 x 7 cells (bit 4 the left column), for the questions and captions.
 const unsigned char* Glyph(char c) {
   static const unsigned char kLetters[26][7] = {
       {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},
@@ -99,8 +115,15 @@ const unsigned char* Glyph(char c) {
       {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},
       {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}, {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},
       {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}};
+  static const unsigned char kDigits[10][7] = {
+      {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+      {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+      {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+      {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+      {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}};
   static const unsigned char kQuestion[7] = {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04};
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c >= '0' && c <= '9') return kDigits[c - '0'];
   return c == '?' ? kQuestion : nullptr;  // anything else is a space
 }
 
@@ -116,20 +139,25 @@ void PaintText(Art* a, const char* text, int x, int y, int scale, Rgb c) {
     const unsigned char* g = Glyph(text[i]);
     if (!g) continue;
     int gx = x + 6 * scale * i;
-    a->Paint([&](int px, int py) {
+    a->PaintBox(gx, y, gx + 5 * scale, y + 7 * scale, [&](int px, int py) {
       int cx = (px - gx) / scale, cy = (py - y) / scale;
       return px >= gx && py >= y && cx < 5 && cy < 7 && (g[cy] >> (4 - cx) & 1);
     }, c, 255);
   }
 }
 
-// A plate w x h with a centred label, placed at (x, y) of its picture.
-WipFrameData LabelPlate(int w, int h, int x, int y, const char* label, int scale, Rgb plate, Rgb ink) {
+// A plate w x h with a centred label.
+Art PlateArt(int w, int h, const char* label, int scale, Rgb plate, Rgb ink) {
   Art a(w, h);
   a.Paint([](int, int) { return 1; }, {30, 34, 60}, 255);
   a.Paint([&](int px, int py) { return InRoundRect(px, py, 1, 1, w - 1, h - 1, 6); }, plate, 255);
   PaintText(&a, label, (w - TextWidth(label, scale)) / 2, (h - 7 * scale) / 2, scale, ink);
-  return a.Picture(x, y);
+  return a;
+}
+
+// PlateArt placed at (x, y) of its picture.
+WipFrameData LabelPlate(int w, int h, int x, int y, const char* label, int scale, Rgb plate, Rgb ink) {
+  return PlateArt(w, h, label, scale, plate, ink).Picture(x, y);
 }
 
 // The yes/no dialogs "yesno1.wip" to "yesno3.wip" (overwrite, title, quit) with their alpha masks and the
@@ -210,17 +238,6 @@ int BuildPopupMenuArt(std::vector<ArcInputFile>* files, std::string* error) {
          Add(files, "sysmnip.msk", 8, {Bytes(W, H, hit)}, error);
 }
 
-// Copies picture `f` (24-bit, placed at its x and y) into `a`, opaque.
-void Stamp(Art* a, const WipFrameData& f) {
-  size_t n = (size_t)f.width * f.height;
-  for (uint32_t y = 0; y < f.height; y++)
-    for (uint32_t x = 0; x < f.width; x++) {
-      size_t s = (size_t)y * f.width + x, d = (size_t)(f.y + (int)y) * a->w + f.x + (int)x;
-      a->px[d] = {f.pixels[2 * n + s], f.pixels[n + s], f.pixels[s]};
-      a->alpha[d] = 255;
-    }
-}
-
 // The backlog screen: "blog.wip" (frame 1 the 800 x 600 page with the text area and the buttons at rest;
 // frames 2-6 the buttons page up, line up, line down, page down and close lit; 7-10 the four scroll buttons
 // disabled; 11 unused; 12 the caption strip, 124 x 24 per button), the hit map "blog.msk" (bytes 1-5 the
@@ -241,7 +258,7 @@ int BuildBacklogArt(std::vector<ArcInputFile>* files, std::string* error) {
   std::vector<unsigned char> hit((size_t)W * H, 0);
   std::vector<WipFrameData> frames(1);
   for (int i = 0; i < 5; i++) {
-    Stamp(&page, LabelPlate(bw, bh, bx, kButtonY[i], kLabels[i], 1, rest, ink));
+    page.Place(PlateArt(bw, bh, kLabels[i], 1, rest, ink), bx, kButtonY[i]);
     for (int y = 0; y < bh; y++)
       for (int x = 0; x < bw; x++) hit[(size_t)(kButtonY[i] + y) * W + bx + x] = (unsigned char)(i + 1);
     frames.push_back(LabelPlate(bw, bh, bx, kButtonY[i], kLabels[i], 1, lit, ink));
@@ -273,6 +290,125 @@ int BuildBacklogArt(std::vector<ArcInputFile>* files, std::string* error) {
   }
   return Add(files, "vicon.wip", 24, {icon.Picture()}, error) &&
          Add(files, "vicon.msk", 8, {Bytes(40, 20, icon.alpha)}, error);
+}
+
+// The save/load screen of `mode` (0 "save", 1 "load"): "save.wip" or "load.wip" (12 frames) and the hit map
+// "save.msk" or "load.msk" (800 x 600, item ids). Frame 1 the background with the slots, tabs and dim
+// buttons at rest; 2 the sheet of slot labels (53 x 124, lit ones 212 to the right, pages 6..10 424 to the
+// right) and tabs (32 x 32, the automatic one 48 x 32; the current page's row at y 744, the hovered at
+// 776); 3 the four lit slot frames (311 x 124); 4 the captions (416 x 15: 44 slot rows, then items 5..19);
+// 5..12 the buttons quick load, switch, title and close, each lit then at rest.
+int PaintSaveLoadScreenArt(std::vector<ArcInputFile>* files, int mode, std::string* error) {
+  const Rgb back{16, 22, 44}, panel{34, 44, 84}, rim{120, 140, 200}, ink{240, 240, 255}, rest{70, 90, 150};
+  const Rgb lit{240, 160, 60}, hover{140, 170, 240}, dim{45, 50, 70}, inkOff{90, 95, 110}, well{8, 10, 22};
+  const char* word = mode ? "LOAD" : "SAVE";
+  auto slotLabel = [](int page, int i) {
+    if (page == 10) return "A" + std::to_string(i + 1);
+    if (page == 9 && i == 3) return std::string("Q");
+    return std::to_string(4 * page + i + 1);
+  };
+  auto tabLabel = [](int p) { return p == 10 ? std::string("AUTO") : std::to_string(p + 1); };
+  auto slotX = [](int i) { return i < 2 ? 32 : 404; };
+  auto slotY = [](int i) { return i % 2 == 0 ? 124 : 252; };
+  struct Btn {
+    int x, y, item;
+    std::string label;
+  };
+  const int bw = 88, bh = 28;
+  const Btn buttons[4] = {{700, 420, 16, "QUICK LOAD"}, {700, 456, 17, mode ? "TO SAVE" : "TO LOAD"},
+                          {24, 540, 18, "TITLE"}, {700, 540, 19, "CLOSE"}};
+  std::vector<unsigned char> hit((size_t)800 * 600, 0);
+  auto mark = [&](int l, int t, int w, int h, int item) {
+    for (int y = t; y < t + h; y++)
+      for (int x = l; x < l + w; x++) hit[(size_t)y * 800 + x] = (unsigned char)item;
+  };
+  // Frame 1.
+  Art bg(800, 600);
+  bg.Fill(0, 0, 800, 600, back);
+  PaintText(&bg, word, 32, 40, 4, ink);
+  for (int i = 0; i < 4; i++) {
+    bg.Fill(slotX(i) + 53, slotY(i), slotX(i) + 364, slotY(i) + 124, rim);
+    bg.Fill(slotX(i) + 55, slotY(i) + 2, slotX(i) + 362, slotY(i) + 122, panel);
+    bg.Fill(slotX(i) + 64, slotY(i) + 8, slotX(i) + 208, slotY(i) + 116, well);
+    mark(slotX(i), slotY(i), 364, 124, i + 1);
+  }
+  for (int p = 0; p < 11; p++) {
+    int w = p == 10 ? 48 : 32;
+    bg.Place(PlateArt(w, 32, tabLabel(p).c_str(), 1, rest, ink), 328 + 40 * p, 388);
+    mark(328 + 40 * p, 388, w, 32, 5 + p);
+  }
+  bg.Fill(268, 456, 684, 532, well);
+  bg.Fill(268, 561, 684, 576, well);
+  for (const Btn& b : buttons) {
+    bg.Place(PlateArt(bw, bh, b.label.c_str(), 1, dim, inkOff), b.x, b.y);
+    mark(b.x, b.y, bw, bh, b.item);
+  }
+  // Frame 2.
+  Art sheet(848, 808);
+  for (int page = 0; page < 11; page++)
+    for (int i = 0; i < 4; i++)
+      for (int on = 0; on < 2; on++) {
+        int x = 53 * i + (page >= 6 ? 424 : 0) + 212 * on, y = 124 * (page >= 6 ? page - 6 : page);
+        sheet.Place(PlateArt(53, 124, slotLabel(page, i).c_str(), 2, on ? lit : rest, ink), x, y);
+      }
+  for (int p = 0; p < 11; p++) {
+    int w = p == 10 ? 48 : 32;
+    sheet.Place(PlateArt(w, 32, tabLabel(p).c_str(), 1, lit, ink), 32 * p, 744);
+    sheet.Place(PlateArt(w, 32, tabLabel(p).c_str(), 1, hover, back), 32 * p, 776);
+  }
+  // Frame 3.
+  Art frames(622, 248);
+  for (int k = 0; k < 4; k++) {
+    int x = 311 * (k / 2), y = 124 * (k % 2);
+    frames.Fill(x, y, x + 311, y + 124, lit);
+    frames.Fill(x + 3, y + 3, x + 308, y + 121, {52, 64, 112});
+    frames.Fill(x + 11, y + 8, x + 155, y + 116, well);
+  }
+  // Frame 4.
+  Art captions(416, 15 * 59);
+  captions.Fill(0, 0, 416, 15 * 59, well);
+  for (int r = 0; r < 59; r++) {
+    std::string c;
+    if (r < 44) {
+      int page = r / 4, i = r % 4;
+      if (page == 10)
+        c = "AUTOMATIC SAVE " + std::to_string(i + 1);
+      else if (page == 9 && i == 3)
+        c = mode ? "LOAD THE QUICK SAVE" : "THE QUICK SAVE";
+      else
+        c = std::string(mode ? "LOAD SLOT " : "SAVE INTO SLOT ") + std::to_string(4 * page + i + 1);
+    } else {
+      int item = r - 39;
+      if (item <= 15)
+        c = item == 15 ? "THE AUTOMATIC SAVES" : "PAGE " + std::to_string(item - 4);
+      else
+        c = item == 16 ? "LOAD THE QUICK SAVE" : item == 17 ? (mode ? "GO TO SAVING" : "GO TO LOADING")
+            : item == 18 ? "BACK TO THE TITLE" : "CLOSE THIS SCREEN";
+    }
+    PaintText(&captions, c.c_str(), 4, 15 * r + 4, 1, ink);
+  }
+  std::vector<WipFrameData> all{bg.Picture(), sheet.Picture(), frames.Picture(), captions.Picture()};
+  for (const Btn& b : buttons) {
+    all.push_back(LabelPlate(bw, bh, b.x, b.y, b.label.c_str(), 1, lit, ink));
+    all.push_back(LabelPlate(bw, bh, b.x, b.y, b.label.c_str(), 1, rest, ink));
+  }
+  std::string name = mode ? "load" : "save";
+  return Add(files, (name + ".wip").c_str(), 24, all, error) &&
+         Add(files, (name + ".msk").c_str(), 8, {Bytes(800, 600, hit)}, error);
+}
+
+// PaintSaveLoadScreenArt, whose files are the same at every call, painted and packed once per process (test
+// fixtures build the interface art for every test; the sheets take a while to pack). Not for threads.
+int BuildSaveLoadScreenArt(std::vector<ArcInputFile>* files, int mode, std::string* error) {
+  static std::vector<ArcInputFile> made[2];
+  std::vector<ArcInputFile>& m = made[mode ? 1 : 0];
+  if (m.empty()) {
+    std::vector<ArcInputFile> fresh;
+    if (!PaintSaveLoadScreenArt(&fresh, mode, error)) return 0;
+    m = std::move(fresh);
+  }
+  files->insert(files->end(), m.begin(), m.end());
+  return 1;
 }
 
 }  // namespace
@@ -394,7 +530,8 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
   if (!BuildYesNoArt(files, error) || !BuildPopupMenuArt(files, error)) return 0;
   if (!BuildBacklogArt(files, error)) return 0;
   return BuildConfigArt(files, error) && BuildMailArt(files, error) && BuildWeatherArt(files, error) &&
-         BuildCursorArt(files, 32, error);
+         BuildCursorArt(files, 32, error) && BuildSaveLoadScreenArt(files, 0, error) &&
+         BuildSaveLoadScreenArt(files, 1, error);
 }
 
 // The weather's particle sheets. "snow.wip"/".msk", 112 x 42: white flakes with soft edges, the nearest plane

@@ -5,8 +5,9 @@
 // a sample face icon ("face01.wip", "face01.msk", 100 x 100) and the drawn cursor's sheet
 // ("cursor.wip", one 32 x 32 cell of white with a black border) and mask ("cursor.msk", an opaque triangle
 // pointing to the top-left corner), the yes/no dialogs ("yesno1.wip" to "yesno3.wip", their masks and the hit
-// map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk"), the backlog screen
-// ("blog.wip", its hit map "blog.msk", the voice icon "vicon.wip" and "vicon.msk"), the configuration
+// map "yesnoip.msk"), the popup menu ("sysmenu.wip", "sysmenu.msk", "sysmnip.msk"), the save and load
+// screens ("save.wip", "load.wip", 12 frames each, with the hit maps "save.msk" and "load.msk"), the backlog
+// screen ("blog.wip", its hit map "blog.msk", the voice icon "vicon.wip" and "vicon.msk"), the configuration
 // screen's "cfgbg.wip", the mail panel ("mailbase.wip", "mailbase.msk", "mailip.msk") and mails 1 (seven
 // parts) and 3 ("MailNN_P.wip" and ".msk"), and the weather's particle sheets ("snow.wip", "rain.wip" and
 // their masks). The sample game and the
