@@ -90,11 +90,8 @@ int OpenBacklog(int reset) {
   b.top = b.lineCount > kBacklogPageLines ? b.lineCount - kBacklogPageLines : 0;
   b.wheelCount = 0;
   DrawBacklog();
-  static const RectLTRB kFrame{0, 0, kStageWidth, kStageHeight};
-  BlitCommand keep[2] = {{(SlotId)TransitionState.shown, 0, &kFrame, &kFrame, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
-  RunBltFastList(keep);
   uint32_t now = PlatformTimeMs();
-  StartTransition(kTransitionCrossFade, kBacklogTransitionMs, now);
+  StartScreenOpenTransition(now);
   b.openTime = now;
   return 1;
 }
@@ -107,8 +104,7 @@ void CloseBacklog() {
 
 void CloseBacklogWithTransition() {
   CloseBacklog();
-  ComposeScene();
-  StartTransition(kTransitionCrossFade, kBacklogTransitionMs, PlatformTimeMs());
+  StartScreenCloseTransition(PlatformTimeMs());
 }
 
 int GetWrappedLine(const char* text, uint32_t n, char* out) {

@@ -46,7 +46,6 @@ enum {
   kBacklogCaptionY = 552,
   kBacklogCaptionWidth = 124,
   kBacklogCaptionHeight = 24,
-  kBacklogTransitionMs = 300,
 };
 
 // The hovered or keyboard-selected item.

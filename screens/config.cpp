@@ -38,8 +38,6 @@ enum {
   kFontBoxW = 136,
   kFontBoxH = 28,
   kFontNameBytes = 15,
-  kScreenChangeKind = 25,
-  kScreenChangeMs = 300,
 };
 
 enum {
@@ -120,11 +118,8 @@ int OpenConfigScreen() {
   ConfigScreen.fullRedraw = 1;
   DrawConfigScreen(1);
   ConfigScreen.fullRedraw = ConfigScreen.redraw = 0;
-  static const RectLTRB kFrame{0, 0, kStageWidth, kStageHeight};
-  BlitCommand list[2] = {{(SlotId)TransitionState.shown, 0, &kFrame, &kFrame, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
-  RunBltFastList(list);
   uint32_t now = PlatformTimeMs();
-  StartTransition(kScreenChangeKind, kScreenChangeMs, now);
+  StartScreenOpenTransition(now);
   ConfigScreen.openTime = now;
   return 1;
 }
@@ -139,8 +134,7 @@ void CloseConfigScreen() {
 
 void CloseConfigScreenWithTransition(uint32_t now) {
   CloseConfigScreen();
-  ComposeScene();
-  StartTransition(kScreenChangeKind, kScreenChangeMs, now);
+  StartScreenCloseTransition(now);
 }
 
 // One opaque copy of a sheet rectangle (inclusive ends taken as the blit's exclusive ones, as drawn).

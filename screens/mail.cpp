@@ -19,7 +19,7 @@ MailStateRecord MailState;
 
 static const char kChip[] = "CHIP.ARC";
 static const char kPanelPicture[] = "mailbase.wip";
-enum { kDarkenLevel = 165, kScreenChangeKind = 25, kScreenChangeMs = 300 };
+enum { kDarkenLevel = 165 };
 
 
 static int Skipping() { return MessageState.skip || MessageState.readSkip; }
@@ -196,10 +196,7 @@ void DarkenSceneForMail(SlotId t) {
 }
 
 // The scene under the mail composed again (darkened while a mail is shown) and cross-faded in.
-static void ChangeScreen(uint32_t now) {
-  ComposeScene();
-  StartTransition(kScreenChangeKind, kScreenChangeMs, now);
-}
+static void ChangeScreen(uint32_t now) { StartScreenCloseTransition(now); }
 
 void ScriptShowMail(int32_t n, uint32_t now) {
   if (n < 1 || n > kMailLastNumber) return;

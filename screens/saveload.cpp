@@ -257,11 +257,7 @@ int OpenSaveLoadScreen(int resetCursor, int mode) {
   s.textRedraw = 1;
   DrawSaveLoadScreen();
   uint32_t now = PlatformTimeMs();
-  static const RectLTRB kFrame{0, 0, 800, 600};
-  BlitCommand copy[2] = {{(SlotId)TransitionState.shown, 0, &kFrame, &kFrame, 0},
-                         {kSlotListEnd, 0, nullptr, nullptr, 0}};
-  RunBltFastList(copy);
-  StartTransition(kTransitionCrossFade, kSaveLoadFadeMs, now);
+  StartScreenOpenTransition(now);
   if (!(m == 1 && s.scriptOpened) && !SaveThumbnail.present) {
     uint8_t* picture = nullptr;
     if (CaptureSaveThumbnail(0, &picture)) {
@@ -290,8 +286,7 @@ int SaveLoadScreenOpen() { return SaveLoadScreen.saveOpen || SaveLoadScreen.load
 
 void CloseSaveLoadScreenWithFade() {
   CloseSaveLoadScreen();
-  ComposeScene();
-  StartTransition(kTransitionCrossFade, kSaveLoadFadeMs, PlatformTimeMs());
+  StartScreenCloseTransition(PlatformTimeMs());
 }
 
 void SelectSaveLoadPage(int32_t page) {
@@ -593,7 +588,7 @@ static void WriteSlot(int number) {
   s.textRedraw = 1;
   s.redraw = 1;
   DrawSaveLoadScreen();
-  StartTransition(kTransitionCrossFade, kSaveLoadFadeMs, PlatformTimeMs());
+  StartTransition(kTransitionCrossFade, kScreenTransitionMs, PlatformTimeMs());
 }
 
 void WriteSelectedSaveSlot() {
@@ -605,10 +600,7 @@ void WriteSelectedSaveSlot() {
 // Closes the screen and loads; a load that fails leaves the game as it was, shown again.
 static void CloseAndLoad(int number, int automatic) {
   CloseSaveLoadScreen();
-  if (!LoadGame(number, automatic)) {
-    ComposeScene();
-    StartTransition(kTransitionCrossFade, kSaveLoadFadeMs, PlatformTimeMs());
-  }
+  if (!LoadGame(number, automatic)) StartScreenCloseTransition(PlatformTimeMs());
 }
 
 static void ActivateSlot(int32_t item, int fromMouse) {

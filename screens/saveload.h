@@ -39,7 +39,6 @@ enum {
   kSaveLoadPages = 11,
   kSaveLoadNavRows = 18,
   kSaveLoadNavColumns = 16,
-  kSaveLoadFadeMs = 300,
 };
 
 enum SaveLoadItem {

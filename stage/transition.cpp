@@ -82,6 +82,18 @@ void StartTransition(uint32_t kind, uint32_t duration, uint32_t now) {
   TransitionState.start = now;
 }
 
+void StartScreenOpenTransition(uint32_t now) {
+  static const RectLTRB kFrame{0, 0, kStageWidth, kStageHeight};
+  BlitCommand copy[2] = {{(SlotId)TransitionState.shown, 0, &kFrame, &kFrame, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
+  RunBltFastList(copy);
+  StartTransition(kTransitionCrossFade, kScreenTransitionMs, now);
+}
+
+void StartScreenCloseTransition(uint32_t now) {
+  ComposeScene();
+  StartTransition(kTransitionCrossFade, kScreenTransitionMs, now);
+}
+
 int32_t GetTransitionProgress(uint32_t max, uint32_t now) {
   uint32_t elapsed = now - TransitionState.start;
   if (max == 0 || elapsed == 0 || TransitionState.duration == 0) return 0;

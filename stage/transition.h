@@ -32,12 +32,20 @@ enum {
   kTransitionCrossFade = 25,
   kTransitionAdditiveFade = 26,
   kTransitionKindCount = 44,
+  kScreenTransitionMs = 300,  // the cross-fade of a game screen opening or closing
 };
 
 // Arms a transition of `kind` lasting `duration` ms from `now`; the caller has composed the new scene. A
 // kind outside 0..43 runs as kind 0 (with a line on standard error). A transition started while one runs
 // replaces it.
 void StartTransition(uint32_t kind, uint32_t duration, uint32_t now);
+
+// A game screen comes in over the game: the frame on show (slot 0) is copied onto the shown scene surface and
+// the screen, already drawn into the new-scene surface, fades in through a 300 ms cross-fade from `now`.
+void StartScreenOpenTransition(uint32_t now);
+// The game comes back from a screen (or a mail): the scene is composed again and fades in through a 300 ms
+// cross-fade from `now`.
+void StartScreenCloseTransition(uint32_t now);
 
 // The step maximum of a kind 0..43 (0 for kind 0 and kinds outside the range).
 uint32_t TransitionMaxStep(uint32_t kind);
