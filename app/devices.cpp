@@ -1,5 +1,4 @@
-// The devices and per-frame services the frame drives, as they stand: the per-frame steps whose subsystem is
-// not built yet do nothing.
+// The devices and per-frame services the frame drives, in the table the frame calls them through.
 #include "app/frame.h"
 #include "app/framedraw.h"
 #include "app/game.h"

@@ -36,8 +36,7 @@
 FrameClocksRecord FrameClocks;
 
 // ---------------------------------------------------------------------------------------------------------
-// The places where the subsystems that are not built yet join the frame. Each is called at its one place in
-// the order below and does nothing until its subsystem arrives.
+// The subsystems' steps of the frame, each called at its one place in the order below.
 
 // Game screens (save/load, configuration, backlog): draw the open screen into the scene surfaces.
 static void DrawGameScreens() {

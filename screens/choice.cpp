@@ -17,6 +17,7 @@
 #include "screens/backlog.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/yesno.h"
 
 ChoiceSlideRecord ChoiceSlide;
 ChoiceWindowArt ChoiceWindow;
@@ -27,8 +28,6 @@ enum {
   kChoiceTextColour = 0, kChoiceReadColour = 4, kChoiceHoverColour = 13,
 };
 
-// The yes/no dialog covers the choice window while it is open; it joins here once it exists.
-static int YesNoDialogOpen() { return 0; }
 
 static int Skipping() { return MessageState.skip || MessageState.readSkip; }
 
@@ -215,7 +214,7 @@ void DrawChoiceWindow(uint32_t ticks) {
   if (ChoiceSlide.active) StepChoiceSlide(ticks), sliding = 1;
   if (!ChoiceBlock.active || MessageState.windowHidden) return;
   if (ChoiceBlock.redrawRows && !sliding) ComposeChoiceRows();
-  if (!YesNoDialogOpen() && !sliding) {
+  if (!YesNoDialog.open && !sliding) {  // the yes/no dialog covers the choice window
     static const RectLTRB kWhole{0, 0, kChoiceWindowWidth, kChoiceWindowHeight};
     static const RectLTRB kAt{kChoiceLeft, kChoiceTop, kChoiceLeft + kChoiceWindowWidth,
                               kChoiceTop + kChoiceWindowHeight};

@@ -1,5 +1,4 @@
-// The save files as the screens reach them, and placeholders for the screens not built yet (the save/load
-// screen's entries are in screens/saveload.cpp).
+// The save files as the yes/no dialog and the popup menu reach them.
 #include "screens/screenhooks.h"
 
 #include "script/savegame.h"

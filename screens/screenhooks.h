@@ -1,6 +1,5 @@
-// The places where the yes/no dialog and the popup menu reach the save files and the game screens: the
-// save/load screen (screens/saveload.cpp) and the configuration screen, which is not built yet and answers as
-// the game does without it (nothing opens) until its owner fills it.
+// The places where the yes/no dialog and the popup menu reach the save files and the save/load screen
+// (screens/saveload.cpp).
 #pragma once
 #include <cstdint>
 
@@ -16,7 +15,6 @@ int SaveLockSet();
 int OpenSaveLoadScreen(int resetCursor, int mode);
 // Closes it; nothing when it is closed.
 void CloseSaveLoadScreen();
-
 
 // The save screen's selected slot (4 x page + item) written over its old save after the player confirmed:
 // the save written, the slot's thumbnail reloaded from the new file, the screen redrawn, a cross-fade of 300

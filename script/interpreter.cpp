@@ -708,7 +708,7 @@ static int OpMovie(const ScriptInstruction& ins, const ScriptRunContext&) {
       ShowMessageBox(BOX_ICON_ERROR, GetResourceString(RES_SCRIPT_ERROR), "%s", GetResourceString(RES_MOVIE_FAILED));
       return STEP_FATAL;
     default:
-      // The message window is hidden while the movie plays, once the window exists.
+      HideMsgWindow();  // the window stays hidden while the movie plays
       return STEP_YIELD;
   }
 }
@@ -774,6 +774,7 @@ static int OpLayerBlend(const ScriptInstruction& ins, const ScriptRunContext&) {
 
 static int OpTransition(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
   StageTransition(ins.arg[0], (uint32_t)ins.arg[1], SkippableScriptFlag != 0, ctx.now);
+  if (ScriptVariables[VAR_KEEP_WINDOW] == 0) HideMsgWindow();
   return STEP_YIELD;
 }
 
@@ -837,6 +838,7 @@ static int OpScrollSet(const ScriptInstruction& ins, const ScriptRunContext&) {
 
 static int OpScrollStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
   StageScrollStart(ctx.now);
+  HideMsgWindow();
   return STEP_YIELD;
 }
 
@@ -965,6 +967,7 @@ static int OpZoomSet(const ScriptInstruction& ins, const ScriptRunContext&) {
 
 static int OpZoomStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
   StartZoomAnimations(ctx.now);
+  HideMsgWindow();
   return STEP_YIELD;
 }
 
@@ -993,23 +996,27 @@ static int OpZoomCentre(const ScriptInstruction& ins, const ScriptRunContext&) {
 static int OpScrollZoomStart(const ScriptInstruction&, const ScriptRunContext& ctx) {
   StageScrollStart(ctx.now);
   StartZoomAnimations(ctx.now);
+  HideMsgWindow();
   return STEP_YIELD;
 }
 
 static int OpPictureMove(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
   StagePictureMove(ins.arg[0], ins.arg[1], ins.arg[2], ctx.now);
+  HideMsgWindow();
   return STEP_YIELD;
 }
 
 static int OpPicturePan(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
   StagePicturePan(ins.arg[0], ins.arg[1], ins.arg[2], ctx.now);
+  HideMsgWindow();
   return STEP_YIELD;
 }
 
 static int OpQuake(const ScriptInstruction& ins, const ScriptRunContext&) {
   int skipping = MessageState.skip || MessageState.readSkip;
-  return StageQuake(ins.arg[0], ins.arg[1], ins.arg[2], skipping, Settings.EffectSkip != 0) ? STEP_YIELD
-                                                                                            : STEP_GO_ON;
+  if (!StageQuake(ins.arg[0], ins.arg[1], ins.arg[2], skipping, Settings.EffectSkip != 0)) return STEP_GO_ON;
+  if (QuakeState.kind != kQuakeOff && QuakeState.count > 0) HideMsgWindow();  // started, and waited for
+  return STEP_YIELD;
 }
 
 static int OpQuakeStop(const ScriptInstruction&, const ScriptRunContext&) {

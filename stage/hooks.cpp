@@ -1,5 +1,4 @@
-// The places where subsystems that are not built yet join the stage and the frame update. Each answers as
-// the stage does without that subsystem: no game screen.
+// Where the game screens meet the stage: the stage asks whether one of them is open.
 #include "stage/stage.h"
 
 #include "screens/backlogscreen.h"

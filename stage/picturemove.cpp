@@ -45,7 +45,6 @@ void StagePictureMove(int32_t x, int32_t y, int32_t ms, uint32_t now) {
   PictureLayerRecord& p = PictureLayer;
   StartMove(p.dst, x, y, ms, now, &p.moveOn, &p.moveStartX, &p.moveStartY, &p.moveDx, &p.moveDy, &p.moveTime,
             &p.moveStartTime);
-  // The message window hides here once it exists.
 }
 
 void StagePicturePan(int32_t x, int32_t y, int32_t ms, uint32_t now) {

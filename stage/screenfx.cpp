@@ -125,8 +125,7 @@ void StepScreenEffects(uint32_t ticks) {
     StepOverlayAlpha();
   }
   ReleaseSlot(kSlotWork);
-  // What is drawn over the stage is drawn again over the result (the message window joins here with its
-  // own request).
+  // What is drawn over the stage is drawn again over the result.
   if (YesNoDialog.open) YesNoDialog.redraw = 1;
   if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
 }
@@ -140,7 +139,7 @@ int StageQuake(int32_t kind, int32_t count, int32_t amplitude, int skipping, int
   q.targetAmplitude = amplitude;
   q.step = 0;
   q.amplitude = 0;
-  // A positive count hides the message window (once it exists) and waits.
+  // A positive count is waited for (the interpreter also hides the message window then).
   return q.kind != kQuakeOff && count > 0;
 }
 
@@ -163,7 +162,6 @@ void StageColourOverlay(int32_t step, uint32_t maxAlpha, int additive, uint32_t 
 
 void StageColourOverlayOff() {
   ColourOverlay.on = 0;
-  // A waiting message window joins here with its own redraw request.
   if (YesNoDialog.open) YesNoDialog.redraw = 1;
   if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
   MessageState.textRedraw = 1;

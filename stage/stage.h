@@ -121,6 +121,6 @@ int LayerScrollRunning();
 // the open game screen to redraw) and flips.
 void RestoreSceneAfterReload();
 
-// Hooks of subsystems that are not built yet, each named once here (all do nothing or report nothing yet):
-// which game screens are open.
+// Whether a game screen (save/load, configuration, backlog) is open: the stage then composes nothing and
+// its weather and overlay are not drawn (stage/hooks.cpp asks the screens).
 int GameScreenOpen();

@@ -179,7 +179,6 @@ void StageScrollSet(int layer, int16_t dx, int16_t dy, int32_t ms) {
 void StageScrollStart(uint32_t now) {
   StageScroll.on = 1;
   StageScroll.start = now;
-  // The message window hides here once it exists.
 }
 
 int StagePictureLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, char* failed) {
@@ -233,7 +232,6 @@ void StageTransition(int kind, uint32_t ms, int skippableScript, uint32_t now) {
       used = kTransitionCrossFade;
   }
   StartTransition((uint32_t)used, ms, now);
-  // Unless variable 996 keeps it, the message window hides here once it exists.
 }
 
 int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* failed) {

@@ -149,7 +149,6 @@ int ZoomAnimationRunning() { return StageZoom.animating != 0; }
 void StartZoomAnimations(uint32_t now) {
   StageZoom.animating = 1;
   StageZoom.start = now;
-  // The message window hides here once it exists.
 }
 
 void StepZoomLayers(uint32_t now) {

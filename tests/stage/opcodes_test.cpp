@@ -5,6 +5,7 @@
 
 #include "app/framedraw.h"
 #include "display/display.h"
+#include "screens/msgwindow.h"
 #include "stage/picturemove.h"
 #include "stage/screenfx.h"
 #include "stage/stage.h"
@@ -258,6 +259,39 @@ TEST_F(StageOpTest, DisplayReloadRestoresTheEffects) {
   EXPECT_EQ(ColourOverlay.on, 1u);
   for (uint32_t t = 50000; t < 50064; t += 16) UpdateFrame(16, 0, t);
   EXPECT_NE(GetPixel(SlotSurface(0), 0, 0) & 0xFFFFFF, 0xFF0000u) << "the overlay tints the frame";
+}
+
+}  // namespace
+
+namespace {
+
+// The stage opcodes that wait for the scene hide the message window; TRANSITION keeps it while variable 996
+// is set, and a quake hides it only when its count is waited for.
+TEST_F(StageOpTest, WaitingStageOpcodesHideTheMessageWindow) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nPICTURE_LOAD 100, 100, 0, 0, \"panel\"\nTRANSITION 0, 0"));
+  const struct {
+    const char* source;
+    uint32_t shownAfter;
+  } cases[] = {
+      {"TRANSITION 25, 40", 0},
+      {"VAR 1, 996, 0, 1\nTRANSITION 25, 40\nVAR 1, 996, 0, 0", 1},
+      {"SCROLL_START", 0},
+      {"ZOOM_START", 0},
+      {"SCROLL_ZOOM_START", 0},
+      {"PICTURE_MOVE 120, 100, 40", 0},
+      {"PICTURE_PAN 10, 10, 40", 0},
+      {"QUAKE 1, 1, 0", 0},
+      {"QUAKE 4, 0, 0\nQUAKE_STOP", 1},
+  };
+  for (const auto& c : cases) {
+    MsgWindowSkin.shown = 1;
+    // The window hides at once under EffectSkip; a quake under it starts nothing, so it runs without.
+    Settings.EffectSkip = c.source[0] == 'Q' ? 0 : 1;
+    ASSERT_TRUE(Run(c.source, 60)) << c.source;
+    EXPECT_EQ(MsgWindowSkin.shown, c.shownAfter) << c.source;
+  }
+  Settings.EffectSkip = 0;
+  MsgWindowSkin = MsgWindowSkinRecord{};
 }
 
 }  // namespace
