@@ -15,8 +15,12 @@
 #include "script/interpreter.h"
 #include "script/records.h"
 #include "screens/backlog.h"
+#include "screens/backlogscreen.h"
+#include "screens/config.h"
+#include "screens/mail.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "screens/regionmap.h"
 #include "screens/saveload.h"
 #include "screens/txtcolor.h"
 #include "tests/display/pixeltest.h"
@@ -49,7 +53,12 @@ struct WindowFolder : ScriptFolder {
     memset(&TxtColorTable, 0, sizeof TxtColorTable);
   }
   void TearDown() override {
-    CloseSaveLoadScreen();  // a screen a test opened must not stay up for the next
+    // A screen a test opened must not stay up for the next.
+    CloseSaveLoadScreen();
+    CloseConfigScreen();
+    if (BacklogScreenOpen()) CloseBacklog();
+    ResetMailState();
+    ClearRegionMap();
     ReleaseMsgWindow();
     GlyphTextMode = 1;
     TearDownDisplay();
