@@ -580,15 +580,22 @@ static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) 
     a.Paint([&](int x, int y) { return x >= l && x < r && y >= t && y < b; }, rim, 255);
     a.Paint([&](int x, int y) { return x >= l + 2 && x < r - 2 && y >= t + 2 && y < b - 2; }, fill, 255);
   };
+  // Each row's name above its first cell, and again in its explanation strip.
+  static const char* const kRowNames[17] = {
+      "MESSAGE SPEED", "FONT",  "SKIP",        "AUTO SKIP",    "AUTO WAIT",      "EFFECT SKIP",
+      "SYSTEM CURSOR", "FILTER", "FULL SCREEN", "VOICE",        "EFFECTS",        "MUSIC",
+      "SOUND WHILE INACTIVE",   "RIGHT BUTTON", "GAME PAD",     "TITLE",          "CLOSE"};
+  const Rgb ink{220, 225, 245};
   for (const ConfigArtCell& k : C.cells) {
+    if (k.column == 0) PaintText(&bg, kRowNames[k.row], k.dst[0], k.dst[1] - 12, 1, ink);
     cell(bg, k.dst[0], k.dst[1], k.dst[2], k.dst[3], {60, 70, 110}, {120, 130, 170});
     cell(sheet, k.src[0], k.src[1], k.src[2], k.src[3], {C.hover.r, C.hover.g, C.hover.b}, {230, 240, 255});
     cell(sheet, k.src[0] + 176, k.src[1], k.src[2] + 176, k.src[3], {C.selected.r, C.selected.g, C.selected.b},
          {255, 240, 200});
   }
-  for (int r = 0; r < 17; r++) {  // explanation strips: a band with r + 1 marks
+  for (int r = 0; r < 17; r++) {  // explanation strips: the row's name
     cell(sheet, 352, 56 * r, 768, 56 * r + 56, {50, 90, 70}, {150, 200, 170});
-    for (int i = 0; i <= r; i++) cell(sheet, 360 + 22 * i, 56 * r + 20, 376 + 22 * i, 56 * r + 36, {230, 240, 200}, {230, 240, 200});
+    PaintText(&sheet, kRowNames[r], 368, 56 * r + 21, 2, {230, 240, 200});
   }
   for (int v = 0; v < 10; v++) {  // AutoMsg digits: v + 1 dots in a 28 x 24 cell
     cell(sheet, 28 * v, 436, 28 * v + 28, 460, {20, 20, 40}, {200, 200, 230});
