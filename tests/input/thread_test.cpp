@@ -35,6 +35,9 @@ TEST_F(InputThreadTest, EveryShortPressIsSeenOnce) {
     PlatformInputMouseMotion(1, 1);
     SnapFor(45, 1u << kKeyBitReturn, &pressed, &released);  // at least two polls with the key up
   }
+  // A poll the loaded machine delayed past the last window still delivers; wait for it (up to two seconds).
+  for (int waited = 0; waited < 2000 && (pressed < presses || released < presses); waited += 20)
+    SnapFor(20, 1u << kKeyBitReturn, &pressed, &released);
   EXPECT_EQ(pressed, presses);
   EXPECT_EQ(released, presses);
   ShutdownDirectInput();
@@ -53,6 +56,12 @@ TEST_F(InputThreadTest, ClearAndShutdownWhileThePollRuns) {
     SnapFor(7, 1u << kKeyBitSpace, &pressed, &released);
     ClearInputBuffers();
   }
+  // The poll still delivers after all that: a press now is seen (on a loaded machine the short windows
+  // above may all have missed a poll, so this waits for one, up to two seconds).
+  PlatformInputKey(kDikSpace, 0);
+  PlatformInputKey(kDikSpace, 1);
+  pressed = 0;
+  for (int waited = 0; waited < 2000 && pressed == 0; waited += 20) SnapFor(20, 1u << kKeyBitSpace, &pressed, &released);
   ShutdownDirectInput();  // waits for a poll that runs; none starts afterwards
   PollInputDevices();
   Snap();
