@@ -84,3 +84,11 @@ void RunStretchBltList(const StretchCommand* list) {
     StretchBlitFiltered(dst, src, &dr, nullptr, nullptr, 0, (c->flags & kStretchSrcKey) != 0, &sr);
   }
 }
+
+void BlitFrameAt(SlotId destination, SlotId source, const WipFrameRecord& r, int32_t originX, int32_t originY) {
+  RectLTRB src{0, 0, (int32_t)r.width, (int32_t)r.height};
+  RectLTRB dst{originX + r.x, originY + r.y, originX + r.x + (int32_t)r.width, originY + r.y + (int32_t)r.height};
+  BlitCommand list[2] = {{destination, source, &src, &dst, r.transparent ? (uint32_t)kBlitSrcKey : 0u},
+                         {kSlotListEnd, 0, nullptr, nullptr, 0}};
+  RunBltFastList(list);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "display/slots.h"
+#include "display/wip.h"
 
 enum {
   kBlitSrcKey = 1,          // BlitCommand: leave out source pixels equal to the source's colour key
@@ -28,6 +29,11 @@ typedef BlitCommand StretchCommand;
 // source's right or bottom in by the excess. The source rectangle is not clipped: one reaching outside its
 // surface is refused by the copy.
 void RunBltFastList(const BlitCommand* list);
+
+// The whole of frame `r`, held in slot `source`, copied onto `destination` at the frame's own place offset by
+// (originX, originY), leaving out colour-key pixels when the frame is transparent: how a frame set's parts
+// (highlighted buttons, marks) are laid over its first frame.
+void BlitFrameAt(SlotId destination, SlotId source, const WipFrameRecord& r, int32_t originX, int32_t originY);
 
 // Runs every command in order as a scaled copy through StretchBlitFiltered without smoothing (14-bit
 // stepping, block averages for reductions by 4 or more), clipped as above with the offsets taken unscaled

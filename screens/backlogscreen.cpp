@@ -202,10 +202,11 @@ int BuildBacklogLines() {
 static void DrawPageFrame(uint32_t k, const RectLTRB* part = nullptr, const RectLTRB* at = nullptr) {
   if (k < 1 || k > BacklogScreen.frameCount) return;
   const WipFrameRecord& r = BacklogScreen.frames[k - 1];
+  const SlotId page = (SlotId)TransitionState.newScene, slot = kBacklogFirstSlot + (SlotId)k - 1;
+  if (!part && !at) return BlitFrameAt(page, slot, r, 0, 0);
   RectLTRB src{0, 0, (int32_t)r.width, (int32_t)r.height};
   RectLTRB dst{r.x, r.y, r.x + (int32_t)r.width, r.y + (int32_t)r.height};
-  BlitCommand list[2] = {{(SlotId)TransitionState.newScene, kBacklogFirstSlot + (SlotId)k - 1, part ? part : &src,
-                          at ? at : &dst, r.transparent ? (uint32_t)kBlitSrcKey : 0},
+  BlitCommand list[2] = {{page, slot, part ? part : &src, at ? at : &dst, r.transparent ? (uint32_t)kBlitSrcKey : 0},
                          {kSlotListEnd, 0, nullptr, nullptr, 0}};
   RunBltFastList(list);
 }

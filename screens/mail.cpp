@@ -151,13 +151,7 @@ void DrawMailImage(uint32_t ticks) {
 // Panel frame `frame` (2..frameCount) at its record's place relative to the panel's corner.
 static void DrawPanelFrame(uint32_t frame) {
   if (frame < 2 || frame > MailState.frameCount) return;
-  const WipFrameRecord& r = MailState.frames[frame - 1];
-  RectLTRB src{0, 0, (int32_t)r.width, (int32_t)r.height};
-  RectLTRB dst{kMailPanelX + r.x, kMailPanelY + r.y, kMailPanelX + r.x + (int32_t)r.width,
-               kMailPanelY + r.y + (int32_t)r.height};
-  BlitCommand list[2] = {{0, kMailPanelFirstSlot + (SlotId)frame - 1, &src, &dst, r.transparent ? (uint32_t)kBlitSrcKey : 0u},
-                         {kSlotListEnd, 0, nullptr, nullptr, 0}};
-  RunBltFastList(list);
+  BlitFrameAt(0, kMailPanelFirstSlot + (SlotId)frame - 1, MailState.frames[frame - 1], kMailPanelX, kMailPanelY);
 }
 
 void DrawMailPanel() {

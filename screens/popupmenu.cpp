@@ -88,13 +88,7 @@ int32_t PopupSlideHeight(int32_t step, int32_t h) { return (int32_t)(step * (1.0
 // Frame k at its record's place on the menu, with the colour key when the frame is transparent.
 static void DrawMenuFrame(uint32_t k) {
   if (k < 1 || k > PopupMenu.frameCount) return;
-  const WipFrameRecord& r = PopupMenu.frames[k - 1];
-  RectLTRB src{0, 0, (int32_t)r.width, (int32_t)r.height};
-  RectLTRB dst{kPopupLeft + r.x, kPopupTop + r.y, kPopupLeft + r.x + (int32_t)r.width,
-               kPopupTop + r.y + (int32_t)r.height};
-  BlitCommand list[2] = {{0, kPopupFirstSlot + (SlotId)k - 1, &src, &dst, r.transparent ? (uint32_t)kBlitSrcKey : 0},
-                         {kSlotListEnd, 0, nullptr, nullptr, 0}};
-  RunBltFastList(list);
+  BlitFrameAt(0, kPopupFirstSlot + (SlotId)k - 1, PopupMenu.frames[k - 1], kPopupLeft, kPopupTop);
 }
 
 void DrawPopupMenu(uint32_t ticks) {
