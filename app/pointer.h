@@ -26,8 +26,8 @@ extern unsigned char* CursorMask;
 // The hotspot of a cursor kind; kinds the table does not hold use kind 0's, as they draw as kind 0.
 void CursorHotspot(uint32_t kind, int32_t* x, int32_t* y);
 
-// The screens' input handlers, called by UpdatePointer in this order. Each entry may be null (that screen
-// input is not handled yet); the input dispatch fills them.
+// The screens' input handlers, called by UpdatePointer in this order. The input dispatch fills them; a null
+// entry (a test that runs the pointer alone) ignores that input.
 struct InputDispatchTable {
   // Keys and pad, every frame.
   void (*HandleKeyInput)(uint32_t now, const InputState* keyboard, const InputState* pad);

@@ -1,6 +1,7 @@
 #include "script/interpreter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/closerequest.h"
@@ -1107,18 +1108,8 @@ static int OpenScreenFromScript(int mode, const ScriptRunContext& ctx) {
 static int OpLoadScreen(const ScriptInstruction&, const ScriptRunContext& ctx) { return OpenScreenFromScript(1, ctx); }
 static int OpSaveScreen(const ScriptInstruction&, const ScriptRunContext& ctx) { return OpenScreenFromScript(0, ctx); }
 
-// An opcode whose effect belongs to a subsystem that is not here yet: its operands were decoded and checked,
-// and it yields as the table says.
-static int OpDecodeOnly(const ScriptInstruction& ins, const ScriptRunContext&) {
-  switch (ins.info->yield) {
-    case YIELD_ALWAYS: return STEP_YIELD;
-    case YIELD_IF_WAIT: return ins.arg[ins.info->waitOperand] != 0 ? STEP_YIELD : STEP_GO_ON;
-    default: return STEP_GO_ON;
-  }
-}
-
-// The one place where each opcode's effect is attached. A null handler decodes and skips (OpDecodeOnly);
-// the comment names the records the effect writes.
+// The one place where each opcode's effect is attached; every opcode of the decoding table has its handler
+// here. The comment names the records the effect writes.
 static const struct {
   uint8_t code;
   ScriptOpHandler handler;
@@ -1219,10 +1210,13 @@ static ScriptOpHandler HandlerFor(uint8_t code) {
   struct Index {
     ScriptOpHandler byCode[256] = {};
     Index() {
+      for (const auto& h : kHandlers) byCode[h.code] = h.handler;
       for (int code = 0; code < 256; code++)
-        if (FindScriptOpcode((uint8_t)code)) byCode[code] = OpDecodeOnly;
-      for (const auto& h : kHandlers)
-        if (h.handler) byCode[h.code] = h.handler;
+        if (FindScriptOpcode((uint8_t)code) && !byCode[code]) {
+          // A decodable opcode without an effect is a defect of this table, found by any test that runs a script.
+          fprintf(stderr, "interpreter: opcode 0x%02x has no handler\n", code);
+          abort();
+        }
     }
   };
   static const Index index;
@@ -1233,7 +1227,7 @@ static ScriptOpHandler HandlerFor(uint8_t code) {
 // The loop
 
 // Every wait the script can be in, each tested on every call and in this order (a test may also tidy its own
-// records, as the sound effects' does). Tests of subsystems that are not here yet are named in place.
+// records, as the sound effects' does).
 static int InterpreterWaitStates() {
   int wait = 0;
   wait |= MovieMode != 0 && MovieWaitMode != 0;  // a movie started with a waiting mode runs

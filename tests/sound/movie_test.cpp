@@ -133,8 +133,8 @@ TEST_F(MovieTest, OverTheSceneAtHalfLevelThenTheEnd) {
   }
   PlatformSurface* movie = SlotSurface(kMovieBlendSlot);
   ASSERT_NE(movie, nullptr);
-  // The movie is scaled into slot 1014 by the filtered stretch, which draws nothing yet in this tree:
-  // whatever slot 1014 holds is what must be blended at half level.
+  // The movie is scaled into slot 1014 by the filtered stretch: whatever slot 1014 holds is what must be
+  // blended at half level.
   for (auto [x, y] : {std::pair{400, 100}, std::pair{10, 590}}) {
     uint32_t s = GetPixel(SlotSurface(scene), x, y), m = GetPixel(movie, x, y), out = 0;
     for (uint32_t mask : {format.r, format.g, format.b}) {

@@ -319,7 +319,7 @@ TEST_F(KindTest, TableKindsCallTheirKernelWithTheStepUntilTheMaximum) {
   Scene(kTestFormats[3]);
   TransitionKernelEntry table[kKernelKindCount];
   for (int k = 0; k < kKernelKindCount; k++) table[k] = TransitionKernelEntry{k ? FakeKernel : nullptr, TransitionKernelTable[k].maxStep};
-  table[2].kernel = nullptr;  // a kernel not built yet
+  table[2].kernel = nullptr;  // a kind without a kernel draws nothing
   TransitionKernels = table;
   for (uint32_t kind = 1; kind < (uint32_t)kKernelKindCount; kind++) {
     g_calls.clear();
