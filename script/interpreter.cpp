@@ -1013,7 +1013,7 @@ static int OpPicturePan(const ScriptInstruction& ins, const ScriptRunContext& ct
 static int OpQuake(const ScriptInstruction& ins, const ScriptRunContext&) {
   int skipping = MessageState.skip || MessageState.readSkip;
   if (!StageQuake(ins.arg[0], ins.arg[1], ins.arg[2], skipping, Settings.EffectSkip != 0)) return STEP_GO_ON;
-  if (QuakeState.kind != kQuakeOff && QuakeState.count > 0) HideMsgWindow();  // started, and waited for
+  if (QuakeWaiting()) HideMsgWindow();  // started, and waited for
   return STEP_YIELD;
 }
 

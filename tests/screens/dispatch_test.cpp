@@ -1,5 +1,6 @@
 // The input dispatch: the order of the screens, the message advance by key and click, skip with Ctrl, auto
-// mode, hiding the window, the direction repeat, and choices taken by click and by keys.
+// mode, hiding the window, the direction repeat, choices taken by click and by keys, and the quakes the
+// player stops.
 #include <gtest/gtest.h>
 
 #include "app/framedraw.h"
@@ -8,6 +9,7 @@
 #include "screens/choice.h"
 #include "screens/dispatch.h"
 #include "screens/regionmap.h"
+#include "stage/screenfx.h"
 #include "tests/screens/screens.h"
 
 namespace {
@@ -312,6 +314,45 @@ TEST_F(Dispatch, ARegionMapTakesItsStatesAndLetsTheInputGoOn) {
   Keys(Input().Press(kKeyBitLeft));
   EXPECT_EQ(RegionMap.clickState, 0);
   RegionMap = RegionMapRecord{};
+}
+
+}  // namespace
+
+namespace {
+
+// Who stops a quake, of every kind, also past its first periods (where a flash begins its next round): the
+// confirm and the left click stop one the script started with a count of 0 or more; a negative count runs
+// on until QUAKE_STOP. The confirm that stops a quake ends its pass, so the message under it keeps waiting;
+// a click goes on to the message either way, as does a confirm the quake did not take.
+TEST_F(Dispatch, TheConfirmAndTheClickStopAQuakeStartedWithACountOf0OrMore) {
+  const struct {
+    int32_t kind, count;
+    bool stops;
+  } cases[] = {
+      {kQuakeShake, 0, true},     {kQuakeShake, 3, true},     {kQuakeShake, -1, false},
+      {kQuakeRowWave, 0, true},   {kQuakeRowWave, 3, true},   {kQuakeRowWave, -1, false},
+      {kQuakeColumnWave, 0, true}, {kQuakeColumnWave, 3, true}, {kQuakeColumnWave, -1, false},
+      {kQuakeFlash, 0, true},     {kQuakeFlash, 3, true},     {kQuakeFlash, -1, false},
+  };
+  for (const auto& c : cases)
+    for (int byClick = 0; byClick < 2; byClick++) {
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.count << " click " << byClick);
+      Message("The ground shakes.");
+      RevealAll();
+      StageQuake(c.kind, c.count, 16, 0, 0);
+      for (int frame = 0; frame < 6; frame++) StepScreenEffects(1);
+      ASSERT_EQ(QuakeState.kind, c.kind);
+      if (byClick)
+        ClickAt(400, 300);
+      else
+        Keys(Input().Press(kKeyBitReturn));
+      EXPECT_EQ(QuakeState.kind, c.stops ? kQuakeOff : c.kind);
+      EXPECT_EQ(MessageState.messageWaiting, c.stops && !byClick ? 1u : 0u);
+      // What the player could not stop runs on.
+      for (int frame = 0; frame < 50; frame++) StepScreenEffects(3);
+      EXPECT_EQ(QuakeState.kind, c.stops ? kQuakeOff : c.kind);
+      StageQuakeStop();
+    }
 }
 
 }  // namespace
