@@ -38,12 +38,6 @@ static void OpenPopupMenuFrom(int fromMouse) {
   else
     OpenPopupMenu();
 }
-// A quake with a count of 0 or more runs (a wave asked to run until stopped keeps -1 there); the player's
-// confirm stops it.
-static int QuakeStoppable() {
-  const QuakeStateRecord& q = QuakeState;
-  return q.kind != kQuakeOff && (q.count >= 0 || (q.count == -1 && (q.kind == kQuakeRowWave || q.kind == kQuakeColumnWave)));
-}
 static int MoviePlaying() { return MovieMode != 0; }
 
 // The yes/no dialog and the popup menu in the dispatch's order.
@@ -190,7 +184,7 @@ void HandleKeyInput(uint32_t now, const InputState* kb, const InputState* pad) {
     if (r == 2) return;
     if (r == 1) return TrackDirectionKeys(kb, pad, now);
   }
-  if (QuakeStoppable() && ConfirmInput(kb, pad)) {
+  if (QuakeStoppableByPlayer() && ConfirmInput(kb, pad)) {
     StageQuakeStop();
     return TrackDirectionKeys(kb, pad, now);
   }
@@ -325,7 +319,7 @@ void HandleLeftClick(int32_t x, int32_t y) {
     return;
   }
   ScriptStopWaitedSoundEffects();
-  if (QuakeStoppable()) StageQuakeStop();
+  if (QuakeStoppableByPlayer()) StageQuakeStop();
   DisarmAutoOnce();
   if (MessageState.messageWaiting && !hidden && !ChoiceBlock.active && !TransitionRunning() &&
       !MsgWindowSkin.fadeActive)

@@ -867,8 +867,9 @@ static int OpPictureRect(const ScriptInstruction& ins, const ScriptRunContext&) 
 
 // ---------------------------------------------------------------------------------------------------------
 // Weather, the overlay picture and effect animations. An overlay or stencil that cannot be loaded shows the
-// box and play goes on; an effect that cannot be loaded stops the script. Effect slots and instances outside
-// the manager's records are refused as malformed scripts; without a manager the effect opcodes do nothing.
+// box and play goes on; an effect that cannot be loaded stops the script. An effect slot outside the
+// manager's three is refused as a malformed script; an instance outside its sixteen is ignored (the manager
+// starts and stops only its own). Without a manager the effect opcodes do nothing.
 
 // The box for "<name><ext>", after which play goes on.
 static void ReportMissingPicture(const char* name, const char* ext) {
@@ -910,7 +911,6 @@ static int OpOverlayMove(const ScriptInstruction& ins, const ScriptRunContext& c
 }
 
 static int EffectSlotOk(int32_t s) { return s >= 0 && s < kEffectSlots; }
-static int EffectInstanceOk(int32_t i) { return i >= 0 && i < kEffectInstances; }
 
 static int OpEffectLoad(const ScriptInstruction& ins, const ScriptRunContext&) {
   if (!Effects) return STEP_GO_ON;
@@ -933,7 +933,6 @@ static int OpEffectFree(const ScriptInstruction& ins, const ScriptRunContext&) {
 static int OpEffectStart(const ScriptInstruction& ins, const ScriptRunContext& ctx) {
   if (!Effects) return STEP_GO_ON;
   if (!EffectSlotOk(ins.arg[0])) return RefuseScript("effect slot outside 0..2", ins.start);
-  if (!EffectInstanceOk(ins.arg[1])) return RefuseScript("effect instance outside 0..15", ins.start);
   StartEffectInstance(ins.arg[1], Effects, (uint32_t)ins.arg[5], ins.arg[0], ins.arg[3], ins.arg[4], ins.arg[2] != 0,
                       ctx.now);
   return STEP_GO_ON;
@@ -941,7 +940,6 @@ static int OpEffectStart(const ScriptInstruction& ins, const ScriptRunContext& c
 
 static int OpEffectStop(const ScriptInstruction& ins, const ScriptRunContext&) {
   if (!Effects) return STEP_GO_ON;
-  if (!EffectInstanceOk(ins.arg[0])) return RefuseScript("effect instance outside 0..15", ins.start);
   StopEffectInstance(ins.arg[0], Effects);
   return STEP_GO_ON;
 }
@@ -1016,7 +1014,7 @@ static int OpPicturePan(const ScriptInstruction& ins, const ScriptRunContext& ct
 static int OpQuake(const ScriptInstruction& ins, const ScriptRunContext&) {
   int skipping = MessageState.skip || MessageState.readSkip;
   if (!StageQuake(ins.arg[0], ins.arg[1], ins.arg[2], skipping, Settings.EffectSkip != 0)) return STEP_GO_ON;
-  if (QuakeState.kind != kQuakeOff && QuakeState.count > 0) HideMsgWindow();  // started, and waited for
+  if (QuakeWaiting()) HideMsgWindow();  // started, and waited for
   return STEP_YIELD;
 }
 

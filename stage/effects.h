@@ -88,6 +88,7 @@ void DeleteEffect(int32_t slot, EffectManager* m);
 // instance or effect slot out of range or a duration of 0.
 void StartEffectInstance(int32_t instance, EffectManager* m, uint32_t duration, int32_t slot, int32_t x,
                          int32_t y, int loop, uint32_t now);
+// Ends instance `instance`; ignored for an instance out of range.
 void StopEffectInstance(int32_t instance, EffectManager* m);
 
 // Draws every active instance's frame at `now` onto slot 0; 1 when a drawn frame overlaps `r`.

@@ -26,7 +26,20 @@ void ResetScreenEffects() {
   memset(&ColourOverlay, 0, sizeof ColourOverlay);
 }
 
-int QuakeWaiting() { return QuakeState.kind != kQuakeOff && QuakeState.count > 0; }
+// A wave with a positive count fades out once its phase has run through the count's periods (P = 600 for
+// rows, 800 for columns).
+static int WaveFading(const QuakeStateRecord& q) {
+  if (q.kind != kQuakeRowWave && q.kind != kQuakeColumnWave) return 0;
+  int64_t period = q.kind == kQuakeColumnWave ? kStageWidth : kStageHeight;
+  return q.count > 0 && q.step >= period * q.count;
+}
+
+int QuakeWaiting() {
+  const QuakeStateRecord& q = QuakeState;
+  return q.kind != kQuakeOff && q.count > 0 && !WaveFading(q);
+}
+
+int QuakeStoppableByPlayer() { return QuakeState.kind != kQuakeOff && QuakeState.count >= 0; }
 
 // Shake: the step's rectangle of the copy stretched over the whole frame.
 static void StepShake(uint32_t ticks) {
@@ -44,13 +57,12 @@ static void StepShake(uint32_t ticks) {
   }
 }
 
-// Waves: the amplitude rises to the target, or falls once the count reached 0; then the rows or columns.
+// Waves: the amplitude rises to the target, or falls once the count has run out; then the rows or columns.
 static void StepWave(uint32_t ticks) {
   QuakeStateRecord& q = QuakeState;
   int32_t t = (int32_t)ticks;
   int direction = q.kind == kQuakeColumnWave ? kWaveColumns : kWaveRows;
-  int64_t period = direction == kWaveColumns ? kStageWidth : kStageHeight;
-  if (q.count == 0) {
+  if (WaveFading(q)) {
     q.amplitude -= 8 * t;
     if (q.amplitude <= 0) {
       q.amplitude = 0;
@@ -62,22 +74,21 @@ static void StepWave(uint32_t ticks) {
   }
   DrawWaveDistort(0, kSlotWork, direction, q.amplitude, q.step);
   q.step += 4 * t;
-  if (q.count > 0 && q.step >= period * q.count) q.count = 0;
   // An endless wave's phase wraps by 2400, a whole number of periods of both directions.
-  if (q.count < 0 && q.step >= 2400) q.step -= 2400;
+  if (q.count <= 0 && q.step >= 2400) q.step -= 2400;
 }
 
-// Flash: inverted while the count is odd, in periods of 4 ticks.
+// Flash: in periods of 4 ticks, inverted while the count (with an endless flash's period bit) is odd.
 static void StepFlash(uint32_t ticks) {
   QuakeStateRecord& q = QuakeState;
-  if (q.count & 1) InvertSurfaceRect(0, &kFrame);
+  if ((q.count ^ q.amplitude) & 1) InvertSurfaceRect(0, &kFrame);
   q.step += (int32_t)ticks;
   if (q.step < 4) return;
   q.step = 0;
   if (q.count > 0) {
     if (--q.count == 0) q.kind = kQuakeOff;
   } else {
-    q.count = q.count == -1 ? -2 : -1;  // until stopped: inverted every second period
+    q.amplitude ^= 1;  // until stopped: the count stays as given, the period bit turns
   }
 }
 
@@ -135,7 +146,6 @@ int StageQuake(int32_t kind, int32_t count, int32_t amplitude, int skipping, int
   QuakeStateRecord& q = QuakeState;
   q.kind = kind >= kQuakeShake && kind <= kQuakeFlash ? kind : kQuakeOff;
   q.count = count;
-  if (count == 0 && (q.kind == kQuakeRowWave || q.kind == kQuakeColumnWave)) q.count = -1;
   q.targetAmplitude = amplitude;
   q.step = 0;
   q.amplitude = 0;

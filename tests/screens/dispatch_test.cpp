@@ -1,6 +1,9 @@
 // The input dispatch: the order of the screens, the message advance by key and click, skip with Ctrl, auto
-// mode, hiding the window, the direction repeat, and choices taken by click and by keys.
+// mode, hiding the window, the direction repeat, choices taken by click and by keys, the quakes the player
+// stops, the movie skip, and the waiting message's quick-save and voice keys.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "app/framedraw.h"
 #include "app/pointer.h"
@@ -8,7 +11,12 @@
 #include "screens/choice.h"
 #include "screens/dispatch.h"
 #include "screens/regionmap.h"
+#include "script/savegame.h"
+#include "sound/movie.h"
+#include "sound/sound.h"
+#include "stage/screenfx.h"
 #include "tests/screens/screens.h"
+#include "tests/sound/soundtest.h"
 
 namespace {
 
@@ -45,6 +53,7 @@ struct Dispatch : WindowFolder {
   }
   void TearDown() override {
     for (auto& h : ScreenInputHooks) h = ScreenInputHook{};
+    if (Sound) DeleteSoundManager(Sound), Sound = nullptr, PlatformAudioClose();
     FreeChoiceWindowArt();
     ChoiceSlide = ChoiceSlideRecord{};
     CursorGlide = CursorGlideRecord{};
@@ -312,6 +321,153 @@ TEST_F(Dispatch, ARegionMapTakesItsStatesAndLetsTheInputGoOn) {
   Keys(Input().Press(kKeyBitLeft));
   EXPECT_EQ(RegionMap.clickState, 0);
   RegionMap = RegionMapRecord{};
+}
+
+}  // namespace
+
+namespace {
+
+// Who stops a quake, of every kind, also past its first periods (where a flash begins its next round): the
+// confirm and the left click stop one the script started with a count of 0 or more; a negative count runs
+// on until QUAKE_STOP. The confirm that stops a quake ends its pass, so the message under it keeps waiting;
+// a click goes on to the message either way, as does a confirm the quake did not take.
+TEST_F(Dispatch, TheConfirmAndTheClickStopAQuakeStartedWithACountOf0OrMore) {
+  const struct {
+    int32_t kind, count;
+    bool stops;
+  } cases[] = {
+      {kQuakeShake, 0, true},     {kQuakeShake, 3, true},     {kQuakeShake, -1, false},
+      {kQuakeRowWave, 0, true},   {kQuakeRowWave, 3, true},   {kQuakeRowWave, -1, false},
+      {kQuakeColumnWave, 0, true}, {kQuakeColumnWave, 3, true}, {kQuakeColumnWave, -1, false},
+      {kQuakeFlash, 0, true},     {kQuakeFlash, 3, true},     {kQuakeFlash, -1, false},
+  };
+  for (const auto& c : cases)
+    for (int byClick = 0; byClick < 2; byClick++) {
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.count << " click " << byClick);
+      Message("The ground shakes.");
+      RevealAll();
+      StageQuake(c.kind, c.count, 16, 0, 0);
+      for (int frame = 0; frame < 6; frame++) StepScreenEffects(1);
+      ASSERT_EQ(QuakeState.kind, c.kind);
+      if (byClick)
+        ClickAt(400, 300);
+      else
+        Keys(Input().Press(kKeyBitReturn));
+      EXPECT_EQ(QuakeState.kind, c.stops ? kQuakeOff : c.kind);
+      EXPECT_EQ(MessageState.messageWaiting, c.stops && !byClick ? 1u : 0u);
+      // What the player could not stop runs on.
+      for (int frame = 0; frame < 50; frame++) StepScreenEffects(3);
+      EXPECT_EQ(QuakeState.kind, c.stops ? kQuakeOff : c.kind);
+      StageQuakeStop();
+    }
+}
+
+// A playing movie ends at Return, either Ctrl, pad button 0 or 2, with its blend slot; other keys leave it,
+// and so does every key while the message window fades. A left click ends it too.
+TEST_F(Dispatch, ReturnCtrlAndPadButtons0And2SkipAPlayingMovie) {
+  const struct {
+    Input in;
+    int fading;
+    bool skips;
+  } cases[] = {
+      {Input().Press(kKeyBitReturn), 0, true},
+      {Input().Press(kKeyBitLeftCtrl), 0, true},
+      {Input().Press(kKeyBitRightCtrl), 0, true},
+      {Input().PadPress(kPadBitButton0), 0, true},
+      {Input().PadPress(kPadBitButton0 + 2), 0, true},
+      {Input().Press(kKeyBitSpace), 0, false},
+      {Input().Press(kKeyBitEscape), 0, false},
+      {Input().PadPress(kPadBitButton0 + 1), 0, false},
+      {Input().Hold(kKeyBitLeftCtrl), 0, false},  // held since earlier: no new press
+      {Input().Press(kKeyBitReturn), 1, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    MovieMode = 3;
+    MovieWaitMode = 1;
+    ASSERT_TRUE(CreateSlotSurface(kMovieBlendSlot, 800, 600));
+    MsgWindowSkin.fadeActive = c.fading;
+    Keys(c.in);
+    EXPECT_EQ(MovieMode, c.skips ? 0u : 3u);
+    EXPECT_EQ(MovieWaitMode, c.skips ? 0u : 1u);
+    EXPECT_EQ(SlotSurface(kMovieBlendSlot) == nullptr, c.skips);
+    MessageState.skip = 0;
+  }
+  MsgWindowSkin.fadeActive = 0;
+  // A left click skips it too.
+  MovieMode = 1;
+  ClickAt(400, 300);
+  EXPECT_EQ(MovieMode, 0u);
+}
+
+// The waiting message's keys: F1, pad button 4 and numeric-pad 9 write the quick save; F2, pad button 5 and
+// numeric-pad 3 replay the newest voice. Neither while the window is hidden or fading, while skipping, when
+// a transition ran at the start of the pass, or without a waiting message or choices; no save under the
+// save lock, no voice when voices are muted or choices are up.
+TEST_F(Dispatch, QuickSaveAndVoiceKeysOfTheWaitingMessage) {
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "voice.arc").c_str(), {{"v001.ogg", Ogg(OGG_SINE, 22050, 1, 2.0)}}, &error))
+      << error;
+  for (auto& v : Settings.Volume) v = 1000;
+  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
+  Sound = CreateSoundManager(0);
+  ASSERT_NE(Sound, nullptr);
+  auto* const voice = &Sound->device->slots[SOUND_VOICE_SLOT + SOUND_SCRIPT_VOICE_CHANNEL];
+  WriteLoose("QS", "WAIT\nEND\n");
+  ASSERT_EQ(LoadScript(nullptr, "QS"), 1);  // a save needs a running game
+  const std::string save99 = dir / "savedata/save99";
+
+  enum Condition { kPlain, kHidden, kFading, kSkipping, kTransition, kNothingWaits, kChoices, kLocked, kMuted };
+  const int F1 = kKeyBitF1, F2 = kKeyBitF2;
+  const struct {
+    Input in;
+    Condition when;
+    bool saves, replays;
+  } cases[] = {
+      {Input().Press(F1), kPlain, true, false},
+      {Input().PadPress(kPadBitButton0 + 4), kPlain, true, false},
+      {Input().Press(kKeyBitPad9), kPlain, true, false},
+      {Input().Press(F2), kPlain, false, true},
+      {Input().PadPress(kPadBitButton0 + 5), kPlain, false, true},
+      {Input().Press(kKeyBitPad3), kPlain, false, true},
+      {Input().Hold(F1).Hold(F2), kPlain, false, false},  // held, not pressed
+      {Input().Press(F1).Press(F2), kHidden, false, false},
+      {Input().Press(F1).Press(F2), kFading, false, false},
+      {Input().Press(F1).Press(F2), kSkipping, false, false},
+      {Input().Press(F1).Press(F2), kTransition, false, false},
+      {Input().Press(F1).Press(F2), kNothingWaits, false, false},
+      {Input().Press(F1).Press(F2), kChoices, true, false},
+      {Input().Press(F1), kLocked, false, false},
+      {Input().Press(F2), kMuted, false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    Message("Remember this.");
+    BacklogMarkVoice("v001");
+    BacklogRecordMessage(1);
+    RevealAll();
+    std::filesystem::remove(save99);
+    MessageState.windowHidden = c.when == kHidden;
+    MsgWindowSkin.fadeActive = c.when == kFading;
+    MessageState.skip = c.when == kSkipping;
+    if (c.when == kTransition) StartTransition(25, 300, 1000);
+    if (c.when == kNothingWaits || c.when == kChoices) MessageState.messageWaiting = 0;
+    if (c.when == kChoices) Options3();
+    SaveLock = c.when == kLocked;
+    Settings.Mute[0] = c.when == kMuted;
+    Keys(c.in);
+    EXPECT_EQ(std::filesystem::exists(save99), c.saves);
+    EXPECT_EQ(*voice != nullptr, c.replays);
+    ScriptStopVoice();
+    MessageState.windowHidden = MessageState.skip = 0;
+    MsgWindowSkin.fadeActive = 0;
+    TransitionState = TransitionStateRecord{};
+    ChoiceBlock.active = 0;
+    SaveLock = 0;
+    Settings.Mute[0] = 0;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "screens/msgwindow.h"
 #include "script/savegame.h"
 #include "script/systemsave.h"
+#include "stage/screenfx.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "sound/sound.h"
@@ -214,6 +215,38 @@ TEST_F(SaveTest, LoadIntoAClearedGameGivesTheSameRecordsAndScene) {
   // The game goes on from there.
   ScriptVariables[1] = 0;
   Frame();
+}
+
+// A quake saved while it runs, also past its first periods, loads back as it was, and the player may stop it
+// or not as before and ever after: who stops it is read from the saved record alone.
+TEST_F(SaveTest, ARunningQuakeLoadsBackWithTheSameStopRule) {
+  PlayScene();
+  const struct {
+    int32_t kind, count;
+  } cases[] = {{kQuakeShake, 0},   {kQuakeShake, -1}, {kQuakeRowWave, 0}, {kQuakeRowWave, -1},
+               {kQuakeColumnWave, 2}, {kQuakeFlash, 0}, {kQuakeFlash, -1}, {kQuakeFlash, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.count);
+    StageQuake(c.kind, c.count, 16, 0, 0);
+    for (int frame = 0; frame < 6; frame++) StepScreenEffects(1);
+    const QuakeStateRecord saved = QuakeState;
+    const int waiting = QuakeWaiting();
+    ASSERT_EQ(SaveGame(4, 0), 1);
+    ClearGame();
+    QuakeState = QuakeStateRecord{};
+    ASSERT_EQ(LoadGame(4, 0), 1);
+    EXPECT_EQ(memcmp(&QuakeState, &saved, sizeof saved), 0);
+    EXPECT_EQ(QuakeWaiting(), waiting);
+    EXPECT_EQ(QuakeStoppableByPlayer(), c.count >= 0);
+    // A quake that runs until stopped still runs, under the same rule.
+    for (int frame = 0; frame < 100; frame++) StepScreenEffects(1);
+    if (c.count <= 0) {
+      EXPECT_EQ(QuakeState.kind, c.kind);
+      EXPECT_EQ(QuakeStoppableByPlayer(), c.count == 0);
+    }
+    StageQuakeStop();
+    Settle();
+  }
 }
 
 TEST_F(SaveTest, ThumbnailAndEffectBlockAreOptional) {

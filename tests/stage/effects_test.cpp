@@ -339,10 +339,21 @@ TEST_P(EffectsTest, Opcodes) {
   EXPECT_EQ(in.duration, 800u);
   EXPECT_EQ(in.start, 1000u);
   EXPECT_EQ(Effects->instances[4].active, 0u);
-  // A missing effect stops the script; numbers outside the records are refused.
+  // An instance outside the sixteen is ignored and play goes on, whatever the effect slot's instances hold;
+  // an effect slot outside the three is refused even with such an instance.
+  const char* ignored[] = {"EFFECT_START 1, 16, 0, 0, 0, 100", "EFFECT_START 1, -1, 1, 5, 5, 100",
+                           "EFFECT_START 1, 127, 0, 0, 0, 100", "EFFECT_START 1, -128, 0, 0, 0, 100",
+                           "EFFECT_STOP 16", "EFFECT_STOP -1", "EFFECT_STOP -128"};
+  EffectInstance before[kEffectInstances];
+  memcpy(before, Effects->instances, sizeof before);
+  for (const char* c : ignored) {
+    EXPECT_TRUE(run(c)) << c;
+    EXPECT_EQ(memcmp(before, Effects->instances, sizeof before), 0) << c;
+  }
+  // A missing effect stops the script; effect slots outside the records are refused.
   const char* refused[] = {"EFFECT_LOAD 1, 0, \"absent\"", "EFFECT_LOAD 3, 0, \"plain\"",
-                           "EFFECT_START 0, 16, 0, 0, 0, 100", "EFFECT_START -1, 0, 0, 0, 0, 100",
-                           "EFFECT_STOP 16", "EFFECT_FREE 5"};
+                           "EFFECT_START -1, 0, 0, 0, 0, 100", "EFFECT_START 3, 16, 0, 0, 0, 100",
+                           "EFFECT_FREE 5"};
   for (const char* c : refused) {
     EXPECT_FALSE(run(c)) << c;
     EXPECT_EQ(CloseMessagePending(), 1) << c;

@@ -102,10 +102,12 @@ TEST_P(ScreenFxTest, RowWaveRisesRunsItsPhaseAndFades) {
   EXPECT_EQ(QuakeState.amplitude, 16);
   EXPECT_EQ(At(392, 146), white) << f.name;
   // The phase reaches 600 at frame 150: the count ends there, the amplitude falls 8 a tick, and it ends.
+  // The fade-out no longer holds the script, and the player may still stop it.
   int frame = 2;
   while (QuakeWaiting() && frame < 1000) StepScreenEffects(1), frame++;
   EXPECT_EQ(frame, 150);
   EXPECT_EQ(QuakeState.kind, kQuakeRowWave);
+  EXPECT_TRUE(QuakeStoppableByPlayer());
   StepScreenEffects(1);
   EXPECT_EQ(QuakeState.amplitude, 8);
   StepScreenEffects(1);
@@ -114,18 +116,23 @@ TEST_P(ScreenFxTest, RowWaveRisesRunsItsPhaseAndFades) {
 
 TEST_P(ScreenFxTest, ColumnWaveAndEndlessWaves) {
   const uint32_t white = FillPixel(kWhite);
-  // A count of 0 from the script waves until stopped (it is not the fade-out).
-  EXPECT_EQ(StageQuake(kQuakeColumnWave, 0, 8, 0, 0), 0);
-  Cross();
-  StepScreenEffects(1);
-  // Column 200: sin(pi/2) * 8: its top 8 rows are cropped, the row at 300 lands at 296.
-  EXPECT_EQ(At(200, 296), white) << f.name;
-  EXPECT_EQ(At(600, 305), white) << f.name;  // column 600: shifted by -8
-  for (int frame = 0; frame < 2000; frame++) StepScreenEffects(6);
-  EXPECT_EQ(QuakeState.kind, kQuakeColumnWave);
-  EXPECT_EQ(QuakeState.amplitude, 8);
-  EXPECT_LT(QuakeState.step, 2400) << "an endless phase wraps";
-  EXPECT_FALSE(QuakeWaiting());
+  // A count of 0 or below from the script waves until stopped (0 is not the fade-out); the count stays as
+  // given, so the player's stop goes by it all along.
+  for (int32_t count : {0, -1}) {
+    EXPECT_EQ(StageQuake(kQuakeColumnWave, count, 8, 0, 0), 0);
+    Cross();
+    StepScreenEffects(1);
+    // Column 200: sin(pi/2) * 8: its top 8 rows are cropped, the row at 300 lands at 296.
+    EXPECT_EQ(At(200, 296), white) << f.name;
+    EXPECT_EQ(At(600, 305), white) << f.name;  // column 600: shifted by -8
+    for (int frame = 0; frame < 2000; frame++) StepScreenEffects(6);
+    EXPECT_EQ(QuakeState.kind, kQuakeColumnWave);
+    EXPECT_EQ(QuakeState.count, count);
+    EXPECT_EQ(QuakeState.amplitude, 8);
+    EXPECT_LT(QuakeState.step, 2400) << "an endless phase wraps";
+    EXPECT_FALSE(QuakeWaiting());
+    EXPECT_EQ(QuakeStoppableByPlayer(), count == 0);
+  }
 }
 
 TEST_P(ScreenFxTest, WaveOfAmplitudeZeroCopiesEveryLine) {
@@ -155,14 +162,21 @@ TEST_P(ScreenFxTest, FlashPeriods) {
     EXPECT_TRUE(PaddingIntact(Frame()));
   }
   EXPECT_EQ(QuakeState.kind, kQuakeOff);
-  // A count of 0 flashes until stopped: normal, inverted, normal, ...
-  ASSERT_EQ(StageQuake(kQuakeFlash, 0, 0, 0, 0), 0);
-  for (int frame = 0; frame < 40; frame++) {
-    Solid(kDeep);
-    StepScreenEffects(2);
-    EXPECT_EQ(At(0, 0), (frame / 2) % 2 == 0 ? deep : inverted) << f.name << " frame " << frame;
+  // A count of 0 flashes until stopped: normal, inverted, normal, ...; a count of -1 the other way round.
+  // The count stays as given, so the player's stop goes by it all along.
+  for (int32_t count : {0, -1}) {
+    ASSERT_EQ(StageQuake(kQuakeFlash, count, 0, 0, 0), 0);
+    for (int frame = 0; frame < 40; frame++) {
+      Solid(kDeep);
+      StepScreenEffects(2);
+      EXPECT_EQ(At(0, 0), ((frame / 2) % 2 == 0) == (count == 0) ? deep : inverted)
+          << f.name << " count " << count << " frame " << frame;
+      ASSERT_EQ(QuakeState.count, count);
+    }
+    EXPECT_EQ(QuakeState.kind, kQuakeFlash);
+    EXPECT_FALSE(QuakeWaiting());
+    EXPECT_EQ(QuakeStoppableByPlayer(), count == 0);
   }
-  EXPECT_EQ(QuakeState.kind, kQuakeFlash);
 }
 
 TEST_P(ScreenFxTest, ColourOverlayPulses) {
