@@ -103,18 +103,15 @@ static int AutoAdvanceBlocked() {
 // ---------------------------------------------------------------------------------------------------------
 
 // Effect animations over the stage. When one overlaps the message window's area while a message waits or
-// choices are up, those are asked to draw themselves again over it (the message's recomposition and the
-// face icon join with their screens).
+// choices are up, what is drawn over the stage draws itself again over it; the face icon is composed again
+// in every frame with a manager.
 static void DrawEffectLayer(uint32_t now) {
   if (!Effects) return;
   int32_t x, y;
   GetMessageWindowPos(&x, &y);
   RectLTRB window{x, y, x + 800, y + 140};
-  if (DrawEffects(Effects, &window, now) && (MessageState.messageWaiting || ChoiceBlock.active)) {
-    if (YesNoDialog.open) YesNoDialog.redraw = 1;
-    if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
-    MessageState.textRedraw = 1;
-  }
+  if (DrawEffects(Effects, &window, now) && (MessageState.messageWaiting || ChoiceBlock.active)) RedrawOverStage();
+  FaceIconState.composed = 0;
 }
 
 uint32_t FrameTickSteps(uint32_t dt) {
@@ -180,11 +177,7 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
         DrawTransition(now);
         if (ScriptVariables[VAR_KEEP_WINDOW] != 0) {
           // Everything drawn over the stage draws itself again over the transition.
-          if (YesNoDialog.open) YesNoDialog.redraw = 1;
-          if (MessageState.messageWaiting) MsgRecomposeRequest = 1;
-          if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
-          FaceIconState.composed = 0;
-          MessageState.textRedraw = 1;
+          RedrawOverStage();
           redrawOverTransition = 1;
         }
       } else {
