@@ -69,30 +69,33 @@ static void BlendMovieOverFrame() {
   }
   BlendSurfaces(0, 0, kMovieBlendSlot, 0, 0, 0, 0, 0, 0, kStageWidth, kStageHeight, kMovieBlendLevel, nullptr, 0);
 }
-// The choice window, the message window or full-screen page, the face and click-wait icons, the popup
-// menu and the mail screens; `redrawOverTransition` as the transition step decided. In the full-screen text
-// mode the page takes the window's place; a shown mail hides both.
+// The choice window, the message window or full-screen page, the face and click-wait icons and the popup
+// menu, then the mail screens over them; `redrawOverTransition` as the transition step decided. In the
+// full-screen text mode the page takes the window's place. A shown mail, with no transition running, hides
+// the whole message layer; the menu is drawn before the mail panel, so that the picture it keeps from under
+// itself never holds the panel.
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
   int page = FullScreenTextState.mode != 0;
   if (!TransitionRunning()) {
-    if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
     if (!MailState.shown) {
+      if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
       if (page)
         DrawFullScreenText(steps);
       else
         DrawMessageText(steps, redrawOverTransition);
       DrawFaceIcon();
       DrawClickWaitIcon();
+      DrawPopupMenu(steps);
     }
   } else {
     if (MsgWindowSkin.fadeActive) page ? DrawFullScreenText(steps) : DrawMessageText(steps, 0);
     if (ScriptVariables[VAR_KEEP_WINDOW] != 0 && !page) DrawMessageText(steps, 1);
     if (ChoiceSlide.active) DrawChoiceWindow(steps);
+    DrawPopupMenu(steps);
   }
   DrawMailImage(steps);
   DrawMailPanel();
-  DrawPopupMenu(steps);
 }
 // Screens that stop the automatic advance: load, save, configuration, backlog, popup menu, yes/no dialog
 // or its pending quit.
