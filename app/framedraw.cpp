@@ -69,30 +69,33 @@ static void BlendMovieOverFrame() {
   }
   BlendSurfaces(0, 0, kMovieBlendSlot, 0, 0, 0, 0, 0, 0, kStageWidth, kStageHeight, kMovieBlendLevel, nullptr, 0);
 }
-// The choice window, the message window or full-screen page, the face and click-wait icons, the popup
-// menu and the mail screens; `redrawOverTransition` as the transition step decided. In the full-screen text
-// mode the page takes the window's place; a shown mail hides both.
+// The choice window, the message window or full-screen page, the face and click-wait icons and the popup
+// menu, then the mail screens over them; `redrawOverTransition` as the transition step decided. In the
+// full-screen text mode the page takes the window's place. A shown mail, with no transition running, hides
+// the whole message layer; the menu is drawn before the mail panel, so that the picture it keeps from under
+// itself never holds the panel.
 static void DrawMessageLayer(uint32_t steps, uint32_t now, int redrawOverTransition) {
   (void)now;
   int page = FullScreenTextState.mode != 0;
   if (!TransitionRunning()) {
-    if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
     if (!MailState.shown) {
+      if (ChoiceBlock.active || ChoiceSlide.active) DrawChoiceWindow(steps);
       if (page)
         DrawFullScreenText(steps);
       else
         DrawMessageText(steps, redrawOverTransition);
       DrawFaceIcon();
       DrawClickWaitIcon();
+      DrawPopupMenu(steps);
     }
   } else {
     if (MsgWindowSkin.fadeActive) page ? DrawFullScreenText(steps) : DrawMessageText(steps, 0);
     if (ScriptVariables[VAR_KEEP_WINDOW] != 0 && !page) DrawMessageText(steps, 1);
     if (ChoiceSlide.active) DrawChoiceWindow(steps);
+    DrawPopupMenu(steps);
   }
   DrawMailImage(steps);
   DrawMailPanel();
-  DrawPopupMenu(steps);
 }
 // Screens that stop the automatic advance: load, save, configuration, backlog, popup menu, yes/no dialog
 // or its pending quit.
@@ -103,18 +106,15 @@ static int AutoAdvanceBlocked() {
 // ---------------------------------------------------------------------------------------------------------
 
 // Effect animations over the stage. When one overlaps the message window's area while a message waits or
-// choices are up, those are asked to draw themselves again over it (the message's recomposition and the
-// face icon join with their screens).
+// choices are up, what is drawn over the stage draws itself again over it; the face icon is composed again
+// in every frame with a manager.
 static void DrawEffectLayer(uint32_t now) {
   if (!Effects) return;
   int32_t x, y;
   GetMessageWindowPos(&x, &y);
   RectLTRB window{x, y, x + 800, y + 140};
-  if (DrawEffects(Effects, &window, now) && (MessageState.messageWaiting || ChoiceBlock.active)) {
-    if (YesNoDialog.open) YesNoDialog.redraw = 1;
-    if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
-    MessageState.textRedraw = 1;
-  }
+  if (DrawEffects(Effects, &window, now) && (MessageState.messageWaiting || ChoiceBlock.active)) RedrawOverStage();
+  FaceIconState.composed = 0;
 }
 
 uint32_t FrameTickSteps(uint32_t dt) {
@@ -180,11 +180,7 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
         DrawTransition(now);
         if (ScriptVariables[VAR_KEEP_WINDOW] != 0) {
           // Everything drawn over the stage draws itself again over the transition.
-          if (YesNoDialog.open) YesNoDialog.redraw = 1;
-          if (MessageState.messageWaiting) MsgRecomposeRequest = 1;
-          if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
-          FaceIconState.composed = 0;
-          MessageState.textRedraw = 1;
+          RedrawOverStage();
           redrawOverTransition = 1;
         }
       } else {

@@ -354,6 +354,14 @@ void RedrawMessageWindow() {
   if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
 }
 
+void RedrawOverStage() {
+  if (YesNoDialog.open) YesNoDialog.redraw = 1;
+  if (MessageState.messageWaiting) MsgRecomposeRequest = 1;
+  if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
+  FaceIconState.composed = 0;
+  MessageState.textRedraw = 1;
+}
+
 int InitMsgWindow() {
   if (!LoadWipToSurface(kSlotClickWait, 1, kChip, "clkwait.wip")) return 0;
   memset(&MsgWindowSkin, 0, sizeof MsgWindowSkin);

@@ -99,3 +99,8 @@ void FreeFaceIcon();
 // Re-renders the waiting message's window text without the reveal (after a surface reload, a load, a
 // closed screen); the next DrawMessageText rebuilds the window image.
 void RedrawMessageWindow();
+// The frame under what is drawn over the stage changed (weather, quake, colour overlay, effect animation, a
+// transition kept under the window): the open yes/no dialog, a waiting message's window (rebuilt from the
+// frame under it), open choices and the face icon draw themselves again over it, and the window base is
+// rebuilt at its next draw.
+void RedrawOverStage();

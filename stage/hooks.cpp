@@ -6,4 +6,6 @@
 #include "screens/saveload.h"
 
 // The save, load, configuration and backlog screens.
-int GameScreenOpen() { return SaveLoadScreenOpen() || ConfigScreenOpen() || BacklogScreenOpen(); }
+int GameScreenOpen() { return SaveLoadOrConfigOpen() || BacklogScreenOpen(); }
+
+int SaveLoadOrConfigOpen() { return SaveLoadScreenOpen() || ConfigScreenOpen(); }

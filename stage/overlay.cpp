@@ -85,8 +85,9 @@ static int32_t Toward(int32_t from, int32_t to, double f) {
 
 void DrawOverlayImage(uint32_t now) {
   OverlayImageRecord& o = OverlayImage;
-  // The save, load and configuration screens hide it; the glide stands still meanwhile and jumps on after.
-  if (!o.visible || GameScreenOpen()) return;
+  // The save, load and configuration screens hide it (not the backlog); the glide stands still meanwhile and
+  // jumps on after.
+  if (!o.visible || SaveLoadOrConfigOpen()) return;
   if (o.moving) {
     uint32_t elapsed = now - o.startTime;
     if (elapsed < o.duration) {

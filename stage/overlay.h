@@ -46,7 +46,8 @@ void FreeOverlayImage();
 void MoveOverlayImage(int32_t toX, int32_t toY, uint32_t ms, uint32_t now);
 
 // The position at `now`, moving the glide on (it ends at its target); then the overlay blended onto slot 0
-// through its mask. Nothing while hidden or while a game screen is open.
+// through its mask. Nothing while hidden or while the save/load or configuration screen is open (it stays
+// over the backlog page).
 void DrawOverlayImage(uint32_t now);
 
 // A pause of `ms`: a running glide's start moves by it.

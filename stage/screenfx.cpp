@@ -7,7 +7,7 @@
 #include "display/blitlist.h"
 #include "display/surfutil.h"
 #include "script/records.h"
-#include "screens/yesno.h"
+#include "screens/msgwindow.h"
 #include "stage/stage.h"
 #include "stage/special.h"
 
@@ -137,8 +137,7 @@ void StepScreenEffects(uint32_t ticks) {
   }
   ReleaseSlot(kSlotWork);
   // What is drawn over the stage is drawn again over the result.
-  if (YesNoDialog.open) YesNoDialog.redraw = 1;
-  if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
+  RedrawOverStage();
 }
 
 int StageQuake(int32_t kind, int32_t count, int32_t amplitude, int skipping, int effectSkip) {
@@ -172,7 +171,6 @@ void StageColourOverlay(int32_t step, uint32_t maxAlpha, int additive, uint32_t 
 
 void StageColourOverlayOff() {
   ColourOverlay.on = 0;
-  if (YesNoDialog.open) YesNoDialog.redraw = 1;
-  if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
-  MessageState.textRedraw = 1;
+  // The window base and the face were composed over the tinted frame: both are rebuilt over a clean one.
+  RedrawOverStage();
 }

@@ -122,5 +122,8 @@ int LayerScrollRunning();
 void RestoreSceneAfterReload();
 
 // Whether a game screen (save/load, configuration, backlog) is open: the stage then composes nothing and
-// its weather and overlay are not drawn (stage/hooks.cpp asks the screens).
+// its weather is not drawn (stage/hooks.cpp asks the screens).
 int GameScreenOpen();
+// Whether the save/load or the configuration screen is open: these hide the overlay picture, which stays
+// over the backlog page.
+int SaveLoadOrConfigOpen();

@@ -12,7 +12,7 @@
 #include "display/wip.h"
 #include "platform/random.h"
 #include "script/records.h"
-#include "screens/yesno.h"
+#include "screens/msgwindow.h"
 #include "stage/stage.h"
 #include "stage/zoom.h"
 
@@ -358,8 +358,6 @@ void UpdateWeatherEffect(uint32_t ticks, uint32_t now) {
                       k->cellY[p], k->cellW, k->cellH, 0, sheet.work, k->flags);
       }
   }
-  // What is drawn over the stage is asked to draw itself again over the weather. The waiting message's
-  // recomposition, the face icon and the window base join with their screens.
-  if (YesNoDialog.open) YesNoDialog.redraw = 1;
-  if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
+  // What is drawn over the stage is asked to draw itself again over the weather.
+  RedrawOverStage();
 }

@@ -11,6 +11,7 @@
 #include "screens/dispatch.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
+#include "stage/overlay.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "tests/screens/screens.h"
@@ -376,6 +377,30 @@ TEST_F(BacklogPage, OpensOverTheFrameAndClosesBackToTheScene) {
   EXPECT_EQ(TransitionState.kind, (uint32_t)kTransitionCrossFade);
   FinishTransition();
   EXPECT_NE(GetPixel(SlotSurface(0), 5, 5), pageColour);
+}
+
+// The overlay picture stays over the open page and glides on there; the save/load and configuration screens
+// hide it, and its glide stands still under them.
+TEST_F(BacklogPage, TheOverlayPictureStaysOverThePageAndGlidesOn) {
+  Fill(3);
+  ASSERT_EQ(LoadOverlayImage(0, 200, "face01"), 1);  // the interface art's face, opaque at its centre
+  const uint32_t face = GetPixel(SlotSurface(kSlotOverlayImage), 50, 50);
+  ASSERT_EQ(OpenBacklog(1), 1);
+  FinishTransition();
+  MoveOverlayImage(400, 200, 1000, TestNow);
+  TestNow += 500;
+  UpdateFrame(16, 1, TestNow);
+  EXPECT_EQ(OverlayImage.x, 200);
+  EXPECT_EQ(GetPixel(SlotSurface(0), 250, 250), face);
+  for (uint32_t* open : {&SaveLoadScreen.saveOpen, &SaveLoadScreen.loadOpen, &ConfigScreen.open}) {
+    *open = 1;
+    ASSERT_EQ(FillSurface(SlotSurface(0), 0), 1);
+    DrawOverlayImage(TestNow + 250);
+    *open = 0;
+    EXPECT_EQ(OverlayImage.x, 200);
+    EXPECT_EQ(GetPixel(SlotSurface(0), 250, 250), 0u);
+  }
+  ResetOverlayImage();
 }
 
 // The ways in from the game and what the open screen holds back: the wheel, and Left with Return in the same

@@ -328,6 +328,48 @@ TEST_F(Popup, FrameUpdateDrawsThePopupOverTheWindowAndTheDialogLast) {
   ResetStage();
 }
 
+// The frame update with the mail panel and the menu both up: the panel is drawn after the menu (over it where
+// they meet), so the picture the menu keeps from under itself holds no panel; while a mail image is shown
+// and no transition runs, nothing of the message layer (the menu included) is drawn.
+TEST_F(Popup, FrameUpdateDrawsTheMailPanelOverTheMenu) {
+  ASSERT_EQ(InitMailScreens(), 1);
+  ResetMailState();
+  ResetStage();
+  ASSERT_TRUE(CreateStageSurfaces());
+  PlatformSurface* scene = SlotSurface((SlotId)TransitionState.shown);
+  ASSERT_TRUE(FillSurface(scene, 0x402010));
+  // A pixel both cover: the panel's bottom row in the middle, the menu's second row.
+  const MailArtLayout& M = MailArt();
+  const int32_t x = kMailPanelX + M.panelWidth / 2, y = kMailPanelY + M.panelHeight - 1;
+  const int32_t menuW = (int32_t)PopupMenu.frames[0].width;
+  ASSERT_EQ(y, kPopupTop + 1);
+  ASSERT_GT(MailState.panelMask[(y - kMailPanelY) * M.panelWidth + (x - kMailPanelX)], 0);
+  ASSERT_GT(PopupMenu.mask[(y - kPopupTop) * menuW + (x - kPopupLeft)], 0);
+  OpenPopupMenu();
+  SetMailPanelShown(1);
+  UpdateFrame(16, 1, 1000);
+  uint32_t both = GetPixel(SlotSurface(0), x, y);
+  EXPECT_EQ(GetPixel(SlotSurface(kPopupUnderSlot), x - kPopupLeft, y - kPopupTop), GetPixel(scene, x, y));
+  // The same as the panel drawn over a frame with the menu alone.
+  SetMailPanelShown(0);
+  UpdateFrame(16, 1, 1016);
+  uint32_t menuOnly = GetPixel(SlotSurface(0), x, y);
+  SetMailPanelShown(1);
+  DrawMailPanel();
+  EXPECT_EQ(GetPixel(SlotSurface(0), x, y), both);
+  EXPECT_NE(both, menuOnly);
+  // A mail image shown: the menu is not drawn; the panel still is.
+  MailState.shown = 1;
+  UpdateFrame(16, 1, 1032);
+  int32_t cx, cy;
+  ItemCentre(4, &cx, &cy);
+  EXPECT_EQ(GetPixel(SlotSurface(0), cx, cy), GetPixel(scene, cx, cy));
+  EXPECT_NE(GetPixel(SlotSurface(0), x, y), GetPixel(scene, x, y));
+  ResetMailState();
+  ReleaseMailScreens();
+  ResetStage();
+}
+
 }  // namespace
 
 namespace {
