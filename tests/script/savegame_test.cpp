@@ -302,6 +302,7 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
       {"offset past the script", patched(kSaveOffScriptOffset, {0, 0, 1, 0})},
       {"call depth 9", patched(kSaveOffCallStack, {9, 0, 0, 0})},
       {"window skin 100", patched(kSaveOffMessage + 60, {100, 0, 0, 0})},
+      {"missing window skin", patched(kSaveOffMessage + 60, {7, 0, 0, 0})},
       {"choice count 5", patched(kSaveOffChoices + 12, {5, 0, 0, 0})},
       // An open choice (active, count 1) whose option 0 sets variable 3000.
       {"choice operation on variable 3000",
