@@ -280,6 +280,8 @@ int LoadGame(int slot, int automatic) {
   uint32_t skinBefore = MessageState.skinNumber;
   FreeGameBlocks();
   CommitRecords(*s, now);
+  // The script was loaded before the records came in: what loading it does to them is done again now.
+  ApplyMainMenuReset(ScriptPosition.name);
   int ok = RebuildFromRecords(*s, skinBefore, now);
 
   // Nothing scrolls, no skip mode runs and no auto mode; the window is the player's again.

@@ -395,6 +395,29 @@ TEST_F(SaveTest, WhatTheOpcodesStoreLoadsBack) {
   ClearGame();
 }
 
+// Loading a game that stands in "mainmenu" ends its waiting message as loading that script does: the saved
+// records, which come in after the script, do not bring it back.
+TEST_F(SaveTest, ALoadIntoTheMainMenuEndsTheWaitingMessage) {
+  const struct {
+    const char* script;
+    uint32_t waiting;
+  } cases[] = {{"START", 1}, {"MainMenu", 0}, {"mainmenu", 0}};
+  for (const auto& c : cases) {
+    WriteLoose(c.script, "stop:\nWAIT\nGOTO stop\n");
+    ASSERT_EQ(LoadScript("RIO.ARC", c.script), 1);
+    MessageState.messageWaiting = MessageState.pending = 1;
+    MessageState.skip = 1;
+    ASSERT_EQ(SaveGame(15, 0), 1);
+    ClearGame();
+    ASSERT_EQ(LoadGame(15, 0), 1) << c.script;
+    EXPECT_EQ(MessageState.messageWaiting, c.waiting) << c.script;
+    EXPECT_EQ(MsgWindowSkin.shown, c.waiting) << c.script;
+    EXPECT_EQ(MessageState.pending, 1u) << c.script;
+    EXPECT_EQ(MessageState.skip, 0u) << c.script;
+    ClearGame();
+  }
+}
+
 TEST_F(SaveTest, AutomaticSavesRotateAfterTheNewest) {
   PlayScene();
   EXPECT_EQ(FindNewestSave(), -1);
