@@ -490,6 +490,39 @@ TEST_F(SaveTest, AutomaticSavesRotateAfterTheNewest) {
   EXPECT_EQ(FindNewestSave(), 3);
 }
 
+// A request is dropped only when both the script (without regard to case) and the offset equal those of
+// the newest automatic save.
+TEST_F(SaveTest, AnAutosaveIsDroppedOnlyAtTheSameOffsetOfTheSameScript) {
+  PlayScene();
+  const uint32_t at = ScriptPosition.pc;
+  const std::vector<uint8_t> code = ReadBytes(dir / "START.scr");
+  WriteBytes(dir / "OTHER.scr", code);  // the same bytes under another name: the offset exists in both
+  const struct {
+    const char* script;
+    uint32_t offset;
+    bool written;
+  } cases[] = {
+      {"START", at, false},
+      {"start", at, false},
+      {"OTHER", at, true},
+      {"START", at + 1, true},
+  };
+  for (const auto& c : cases) {
+    for (int n = 1; n <= 4; n++) unlink(SavePath(("asave" + std::to_string(n)).c_str()).c_str());
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    ScriptPosition.pc = at;
+    AutosaveRequest = 1;
+    AutosaveIfRequested();
+    ASSERT_EQ(FindNewestSave(), 1);
+    ASSERT_EQ(LoadScript("RIO.ARC", c.script), 1);
+    ScriptPosition.pc = c.offset;
+    AutosaveRequest = 1;
+    AutosaveIfRequested();
+    EXPECT_EQ(AutosaveRequest, 0u) << c.script << " " << c.offset;
+    EXPECT_EQ(std::filesystem::exists(SavePath("asave2")), c.written) << c.script << " " << c.offset;
+  }
+}
+
 TEST_F(SaveTest, SystemSaveIsWrittenBeforeTheSlotAndAFailedSlotKeepsTheOldFile) {
   PlayScene();
   ASSERT_EQ(SaveGame(9, 0), 1);
