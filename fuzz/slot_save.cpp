@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ParseSlotSave(file.data(), file.size(), image) == 1) {
     // What a load would commit is terminated and within its tables.
     if (!memchr(image->scriptName, 0, sizeof image->scriptName)) __builtin_trap();
-    if (image->callStack.depth > 8 || image->choices.count > 4 || image->message.scenario >= 1000) __builtin_trap();
+    if (image->callStack.depth > 8 || image->choices.count > 4) __builtin_trap();
     if (image->chapter[kSaveChapterSize] != 0) __builtin_trap();
   }
   return 0;

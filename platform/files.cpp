@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 int PlatformIsPlainName(const char* name) {
@@ -98,10 +99,12 @@ int PlatformWriteFileAtomic(const char* folder, const char* name, const void* da
     unlink(tmp.c_str());
     return 0;
   }
-  // The rename itself is made durable with the folder: until then a power loss may bring back the old file.
-  int dir = open(folder && folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY);
-  if (dir < 0) return 0;
-  int synced = fsync(dir) == 0;
-  close(dir);
-  return synced;
+  // The file is written: what follows only makes the rename survive a power loss (until the folder is synced
+  // one may bring back the old file), and its failure is told on standard error, not as a failed write.
+  const char* where = folder && folder[0] ? folder : ".";
+  int dir = open(where, O_RDONLY | O_DIRECTORY);
+  if (dir < 0 || fsync(dir) != 0)
+    fprintf(stderr, "%s written, but its folder %s could not be synced: %s\n", path.c_str(), where, strerror(errno));
+  if (dir >= 0) close(dir);
+  return 1;
 }

@@ -30,7 +30,7 @@ int PlatformMakeDir(const char* path);
 
 // Writes `size` bytes to `folder`/`name` through a temporary file in the same folder ("<name>.tmp") that is
 // written whole, synced and renamed over the old file, and then the folder is synced so that the rename
-// itself survives a power loss: a crash leaves either the old or the new file whole. 1 on success; 0 when a
-// step failed (a full disk or a read-only folder keeps the old file and leaves no temporary file; a folder
-// that cannot be synced after the rename reports 0 with the new file in place).
+// itself survives a power loss: a crash leaves either the old or the new file whole. 1 once the new file is
+// in place, also when the folder cannot be synced after the rename (that is told on standard error); 0 when
+// a step before failed (a full disk or a read-only folder keeps the old file and leaves no temporary file).
 int PlatformWriteFileAtomic(const char* folder, const char* name, const void* data, size_t size);

@@ -70,10 +70,32 @@ static void FreeSkinMasks() {
   FreeMask(&MsgWindowSkin.namePlateMaskRaw, &MsgWindowSkin.namePlateMask);
 }
 
+// The files of a skin, in "CHIP.ARC": the window picture, its mask, the hit map, the name plate and its mask.
+enum { kSkinWindow, kSkinWindowMask, kSkinHitMap, kSkinPlate, kSkinPlateMask, kSkinFileCount };
+static void SkinFileName(char (&name)[32], int file, uint32_t n) {
+  static const char* const kFormats[kSkinFileCount] = {"WinBase%u.wip", "WinBase%u.msk", "Winip%u.msk",
+                                                       "NmBase%u.wip", "NmBase%u.msk"};
+  snprintf(name, sizeof name, kFormats[file], n);
+}
+
+int MsgWindowSkinExists(uint32_t n) {
+  char name[32];
+  SkinFileName(name, kSkinWindow, n);
+  uint32_t count = GetWipFrameCount(kChip, name);
+  if (count == 0 || count > kMsgWindowFrames) return 0;
+  for (int file = kSkinWindowMask; file < kSkinFileCount; file++) {
+    SkinFileName(name, file, n);
+    WipFrameRecord rec;
+    uint32_t depth;
+    if (!ReadWipFrameInfo(kChip, name, 1, &rec, &depth)) return 0;
+  }
+  return 1;
+}
+
 int LoadMsgWindowSkin(uint32_t n) {
   if (n == MessageState.skinNumber && MsgWindowSkin.windowMask && MsgWindowSkin.hitMap) return 1;
   char name[32];
-  snprintf(name, sizeof name, "WinBase%u.wip", MessageState.skinNumber);
+  SkinFileName(name, kSkinWindow, MessageState.skinNumber);
   uint32_t old = GetWipFrameCount(kChip, name);
   if (old == 0) return 0;
   for (uint32_t k = 0; k < old && k < kMsgWindowFrames; k++) ReleaseSlot(kSlotWindowFrames + (SlotId)k);
@@ -81,7 +103,7 @@ int LoadMsgWindowSkin(uint32_t n) {
   MessageState.skinNumber = n;
   MsgWindowSkin.frameCount = 0;
 
-  snprintf(name, sizeof name, "WinBase%u.wip", n);
+  SkinFileName(name, kSkinWindow, n);
   uint32_t count = GetWipFrameCount(kChip, name);
   // The frames live in slots 716..815 and their records in a table of 100.
   if (count == 0 || count > kMsgWindowFrames) return 0;
@@ -93,19 +115,19 @@ int LoadMsgWindowSkin(uint32_t n) {
   }
   MsgWindowSkin.frameCount = count;
   uint32_t w = MsgWindowSkin.frames[0].width, h = MsgWindowSkin.frames[0].height;
-  snprintf(name, sizeof name, "WinBase%u.msk", n);
+  SkinFileName(name, kSkinWindowMask, n);
   if (!LoadMaskOfSize(name, w, h, &MsgWindowSkin.windowMaskRaw, &MsgWindowSkin.windowMask)) return 0;
-  snprintf(name, sizeof name, "Winip%u.msk", n);
+  SkinFileName(name, kSkinHitMap, n);
   if (!LoadMaskOfSize(name, w, h, &MsgWindowSkin.hitMapRaw, &MsgWindowSkin.hitMap)) {
     FreeSkinMasks();
     return 0;
   }
   ComposeMsgWindowBase();
-  snprintf(name, sizeof name, "NmBase%u.wip", n);
+  SkinFileName(name, kSkinPlate, n);
   WipFrameRecord plate;
   uint32_t depth;
   int ok = LoadWipToSurfaceWithInfo(kSlotNamePlate, 1, &plate, &depth, kChip, name);
-  snprintf(name, sizeof name, "NmBase%u.msk", n);
+  SkinFileName(name, kSkinPlateMask, n);
   if (!ok || !LoadMaskOfSize(name, plate.width, plate.height, &MsgWindowSkin.namePlateMaskRaw,
                              &MsgWindowSkin.namePlateMask)) {
     FreeSkinMasks();

@@ -65,6 +65,9 @@ void MsgWindowOrigin(int32_t* x, int32_t* y);
 // window mask, the hit map, the name plate into 736 and its mask. 0 with the masks freed when a file is
 // missing.
 int LoadMsgWindowSkin(uint32_t n);
+// 1 when every file of skin `n` can be read (a window picture of 1 to 100 frames), so that a load of it
+// will not stop half-way on a missing one.
+int MsgWindowSkinExists(uint32_t n);
 // Button 6 in the art of the current right-click mode onto the window frame and the full-screen bar.
 void ComposeMsgWindowBase();
 // The buttons' hover, disabled and lit frames onto `slot` at the window origin.

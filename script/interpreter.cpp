@@ -675,6 +675,11 @@ static int OpChoice(const ScriptInstruction& ins, const ScriptRunContext&) {
       if (!ScriptVariableIndexOk(from.value)) return RefuseScript("variable index outside 0..2999", ins.start);
       to.operand = ScriptVariables[from.value];
     }
+    // An operation whose variable is outside the table could never be carried out (nor a save holding it
+    // loaded).
+    if (from.actionType == CHOICE_ACTION_VARIABLE &&
+        !VariableOperationIndexesOk(to.operationKind, to.variable, to.operand))
+      return RefuseScript("variable index outside 0..2999", ins.start);
     to.jumpOffset = from.target;
     if (from.scenario) Cp932CopyBounded(to.scenarioName, sizeof to.scenarioName, from.scenario);
   }
@@ -878,7 +883,11 @@ static void ReportMissingPicture(const char* name, const char* ext) {
   ShowFileErrorBox(file);
 }
 
+// Any kind is kept (one the drawing does not know draws nothing); the parameter picks one of the two rows of
+// spawn intervals, and any other is outside the format.
 static int OpWeather(const ScriptInstruction& ins, const ScriptRunContext&) {
+  if (ins.arg[1] < 0 || ins.arg[1] >= kWeatherParamRows)
+    return RefuseScript("weather parameter outside 0..1", ins.start);
   SetWeather(ins.arg[0], ins.arg[1]);
   return STEP_GO_ON;
 }

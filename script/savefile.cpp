@@ -382,9 +382,11 @@ int WriteToMemory(std::vector<uint8_t>* out, F write) {
   return ok;
 }
 
-// A name field holds a terminator within its size.
+// A name field holds a terminator within its size. That is all a name needs that the game only uses when
+// it plays or takes it (a sound, a choice's scenario): those lookups find nothing under a name that is not a
+// plain file name, as they do for what the script gave.
 int Terminated(const char* field, size_t size) { return memchr(field, 0, size) != nullptr; }
-// A name field is terminated and holds nothing or a plain file name.
+// A name field is terminated and holds nothing or a plain file name (one the load looks up as a file).
 int NameOk(const char* field, size_t size) {
   return Terminated(field, size) && (!field[0] || PlatformIsPlainName(field));
 }
@@ -394,13 +396,14 @@ int CallStackOk(const ScriptCallStackRecord& c) {
   for (uint32_t i = 0; i < SCRIPT_CALL_DEPTH; i++) {
     const ScriptCallFrame& f = c.frames[i];
     if (!NameOk(f.name, sizeof f.name)) return 0;
-    if (i < c.depth && (!f.name[0] || f.scenario >= 1000)) return 0;
+    if (i < c.depth && !f.name[0]) return 0;
   }
   return 1;
 }
 
+// The scenario number is any the script can set: rows past the read-text table are never marked.
 int MessageOk(const MessageStateRecord& m) {
-  return m.scenario < 1000 && m.skinNumber < 100 && Terminated(m.name, sizeof m.name) &&
+  return m.skinNumber < 100 && Terminated(m.name, sizeof m.name) &&
          Terminated(m.text, sizeof m.text) && m.revealedBytes <= strlen(m.text);
 }
 
@@ -408,12 +411,12 @@ int ChoicesOk(const ChoiceBlockRecord& c) {
   if (c.count > 4 || (c.active && c.count == 0)) return 0;
   for (uint32_t i = 0; i < 4; i++) {
     const ChoiceRecord& o = c.options[i];
-    if (!Terminated(o.text, sizeof o.text) || !NameOk(o.scenarioName, sizeof o.scenarioName)) return 0;
+    if (!Terminated(o.text, sizeof o.text) || !Terminated(o.scenarioName, sizeof o.scenarioName)) return 0;
     if (!c.active || i >= c.count) continue;
+    // What CHOICE can build: a scenario that cannot be loaded is refused when taken, as in the script.
     int type = o.actionType;
     if (type != 3 && type != 6 && type != 7) return 0;
-    if (type == 3 && (o.operationKind > 6 || o.variable < 0 || o.variable >= SCRIPT_VARIABLE_COUNT)) return 0;
-    if (type == 7 && !o.scenarioName[0]) return 0;
+    if (type == 3 && !VariableOperationIndexesOk(o.operationKind, o.variable, o.operand)) return 0;
   }
   return 1;
 }
@@ -441,8 +444,9 @@ int LayerOk(const SlotSaveImage& s, int i) {
   return 1;
 }
 
+// Any kind: one the drawing does not know draws nothing.
 int WeatherOk(const WeatherEffectRecord& w) {
-  if (w.kind > kWeatherBigSnowRight || w.param > 1) return 0;
+  if (w.param >= kWeatherParamRows) return 0;
   if (!Terminated(w.stencilName, 9) || !NameOk(w.stencilName, sizeof w.stencilName)) return 0;
   for (const auto& plane : w.particles)
     for (const WeatherParticle& q : plane)
@@ -454,12 +458,11 @@ int ImageOk(const SlotSaveImage& s) {
   if (!s.scriptName[0] || !NameOk(s.scriptName, sizeof s.scriptName)) return 0;
   if (!CallStackOk(s.callStack) || !MessageOk(s.message) || !ChoicesOk(s.choices)) return 0;
   if (!Terminated(s.bgm.name, sizeof s.bgm.name)) return 0;
-  if (s.bgm.playing && !NameOk(s.bgm.name, sizeof s.bgm.name)) return 0;
   for (int i = 0; i < kStageLayerCount; i++)
     if (!LayerOk(s, i)) return 0;
   if (!NameOk(s.picture.name, sizeof s.picture.name)) return 0;
   for (const ScriptSoundEffect& e : s.soundEffects)
-    if (!NameOk(e.name, sizeof e.name)) return 0;
+    if (!Terminated(e.name, sizeof e.name)) return 0;
   if (!NameOk(s.rule.name, sizeof s.rule.name) || (s.rule.loaded && !s.rule.name[0])) return 0;
   if (!WeatherOk(s.weather)) return 0;
   if (!NameOk(s.overlay.name, sizeof s.overlay.name) || (s.overlay.visible && !s.overlay.name[0])) return 0;

@@ -110,9 +110,11 @@ static int PictureExists(const char* name, const char* ext) {
   return ReadWipFrameInfo(kChip, file.c_str(), 1, &rec, &depth);
 }
 
-// Every picture, mask and stencil the records name exists, so that the rebuild does not stop half-way for a
-// missing file (a file that exists but does not decode is still possible, and handled where it is loaded).
+// Every picture, mask and stencil the records name exists, and the window skin when it is not the one loaded
+// (its load releases the skin on show first), so that the rebuild does not stop half-way for a missing file
+// (a file that exists but does not decode is still possible, and handled where it is loaded).
 static int NamedFilesExist(const SlotSaveImage& s) {
+  if (s.message.skinNumber != MessageState.skinNumber && !MsgWindowSkinExists(s.message.skinNumber)) return 0;
   for (int i = 0; i < kStageLayerCount; i++) {
     const char* base = s.layers[i].hasAnimation ? s.animations[i].name : s.layers[i].name;
     if (!base[0]) continue;
@@ -278,6 +280,8 @@ int LoadGame(int slot, int automatic) {
   uint32_t skinBefore = MessageState.skinNumber;
   FreeGameBlocks();
   CommitRecords(*s, now);
+  // The script was loaded before the records came in: what loading it does to them is done again now.
+  ApplyMainMenuReset(ScriptPosition.name);
   int ok = RebuildFromRecords(*s, skinBefore, now);
 
   // Nothing scrolls, no skip mode runs and no auto mode; the window is the player's again.

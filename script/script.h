@@ -51,6 +51,11 @@ int LoadScript(const char* archive, const char* name);
 // missing script, with the running script untouched.
 int LoadScriptAt(const char* archive, const char* name, uint32_t offset);
 
+// What loading the script "mainmenu" (any case) does to the message records: skip, read-skip,
+// click-interrupted, message-waiting and window-hidden cleared. Nothing for any other name. A game load
+// applies it again once the saved records are in.
+void ApplyMainMenuReset(const char* name);
+
 // Pushes the current position (pc must already be behind the CALL) and loads `name` from "RIO.ARC".
 // 0 when the stack is full or the load fails; the stack is then unchanged.
 int CallScript(const char* name);

@@ -94,14 +94,17 @@ int LoadScriptAt(const char* archive, const char* wanted, uint32_t offset) {
   SkippableScriptFlag = 0;
   for (const char* skippable : kClickSkippableScripts)
     if (strcasecmp(name, skippable) == 0) SkippableScriptFlag = 1;
-  if (strcasecmp(name, "mainmenu") == 0) {
-    MessageState.skip = 0;
-    MessageState.readSkip = 0;
-    MessageState.clickInterrupted = 0;
-    MessageState.messageWaiting = 0;
-    MessageState.windowHidden = 0;
-  }
+  ApplyMainMenuReset(name);
   return 1;
+}
+
+void ApplyMainMenuReset(const char* name) {
+  if (strcasecmp(name, "mainmenu") != 0) return;
+  MessageState.skip = 0;
+  MessageState.readSkip = 0;
+  MessageState.clickInterrupted = 0;
+  MessageState.messageWaiting = 0;
+  MessageState.windowHidden = 0;
 }
 
 int CallScript(const char* name) {

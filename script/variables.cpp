@@ -20,22 +20,24 @@ int ReadScriptVariable(int index, int16_t* value) {
   return 1;
 }
 
+int VariableOperationIndexesOk(int kind, int dest, int operand) {
+  if (kind < 1 || kind > 6) return 1;
+  return ScriptVariableIndexOk(dest) && (kind != 4 || ScriptVariableIndexOk(operand));
+}
+
 int ApplyVariableOperation(int kind, int dest, int operand) {
   if (kind == 0) {
     memset(ScriptVariables, 0, 1000 * sizeof ScriptVariables[0]);
     return VAROP_DONE;
   }
   if (kind < 0 || kind > 6) return VAROP_NOTHING;
-  if (!ScriptVariableIndexOk(dest)) return VAROP_BAD_INDEX;
+  if (!VariableOperationIndexesOk(kind, dest, operand)) return VAROP_BAD_INDEX;
   int16_t& v = ScriptVariables[dest];
   switch (kind) {
     case 1: v = (int16_t)operand; break;
     case 2: v = (int16_t)(uint16_t)((uint16_t)v + (uint16_t)operand); break;
     case 3: v = (int16_t)(uint16_t)((uint16_t)v - (uint16_t)operand); break;
-    case 4:
-      if (!ScriptVariableIndexOk(operand)) return VAROP_BAD_INDEX;
-      v = ScriptVariables[operand];
-      break;
+    case 4: v = ScriptVariables[operand]; break;
     case 5:
       // In int, so -32768 % -1 is 0 rather than a trap.
       if ((int16_t)operand == 0) return VAROP_NOTHING;

@@ -38,6 +38,11 @@ enum { VAROP_NOTHING = 0, VAROP_DONE = 1, VAROP_BAD_INDEX = -1 };
 // 0..2999 changes nothing and gives VAROP_BAD_INDEX.
 int ApplyVariableOperation(int kind, int dest, int operand);
 
+// 1 when the variable indices operation `kind` uses are within 0..2999: the destination of kinds 1..6 and
+// the operand of kind 4. Kind 0 and kinds outside 1..6 use none. A script's operation that fails this is
+// malformed; a taken choice or a save holding one is refused.
+int VariableOperationIndexesOk(int kind, int dest, int operand);
+
 // Sets the read flag of message `id` in the current scenario's row (MessageState.scenario). Rows from 1000
 // and ids from 4096 are outside the bitmap: nothing is marked.
 void MarkTextRead(uint16_t id);

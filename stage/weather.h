@@ -21,6 +21,7 @@ enum {
   kWeatherBigSnow = 3,       // 3 falls straight, 4 drifts left, 5 drifts right
   kWeatherBigSnowLeft = 4,
   kWeatherBigSnowRight = 5,
+  kWeatherParamRows = 2,     // rows of the spawn-interval tables: the parameter is 0 or 1
   kSlotSnowSheet = 1021,
   kSlotRainSheet = 1019,
 };

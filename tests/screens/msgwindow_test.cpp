@@ -5,6 +5,7 @@
 #include "app/framedraw.h"
 #include "display/blitlist.h"
 #include "display/loaders.h"
+#include "script/savegame.h"
 #include "stage/stage.h"
 #include "tests/screens/screens.h"
 
@@ -215,6 +216,47 @@ TEST_F(MsgWindow, MissingInterfacePicturesFailInitialisation) {
     EXPECT_EQ(MsgWindowSkin.textLayer, nullptr) << missing;
     EXPECT_EQ(ClickWaitMask, nullptr) << missing;
   }
+}
+
+// A save naming another window skin loads it; one naming a skin with a file missing is refused before the
+// skin on show is released, so the game keeps its window.
+TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenAllItsFilesExist) {
+  WriteLoose("START", "stop:\nWAIT\nGOTO stop\n");
+  ASSERT_EQ(LoadScript(nullptr, "START"), 1);
+  ASSERT_EQ(SaveGame(1, 0), 1);
+  std::vector<uint8_t> save = ReadBytes(dir / "savedata/save01");
+  ASSERT_EQ(save.size(), (size_t)kSlotSaveSizeNoEffects);  // no thumbnail, no effect manager here
+  save[kSaveOffMessage + 60] = 1;  // the skin number
+  WriteBytes(dir / "savedata/save01", save);
+  // Skin 1: the files of skin 0 under its names, but for the one left out.
+  std::vector<ArcInputFile> art;
+  std::string error;
+  ASSERT_TRUE(BuildInterfaceArt(&art, &error)) << error;
+  const char* const skin0[] = {"WinBase0.wip", "WinBase0.msk", "Winip0.msk", "NmBase0.wip", "NmBase0.msk"};
+  auto withSkin1 = [&](const char* left) {
+    std::vector<ArcInputFile> files = art;
+    for (const ArcInputFile& f : art)
+      for (const char* name : skin0)
+        if (f.name == name) {
+          std::string renamed = f.name;
+          renamed[renamed.find('0')] = '1';
+          if (renamed != left) files.push_back({renamed, f.data});
+        }
+    ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), files, &error)) << error;
+  };
+  for (const char* left : {"WinBase1.wip", "WinBase1.msk", "Winip1.msk", "NmBase1.wip", "NmBase1.msk"}) {
+    withSkin1(left);
+    EXPECT_EQ(LoadGame(1, 0), 0) << left;
+    EXPECT_EQ(MessageState.skinNumber, 0u) << left;
+    EXPECT_NE(MsgWindowSkin.windowMask, nullptr) << left;
+    EXPECT_NE(MsgWindowSkin.hitMap, nullptr) << left;
+    EXPECT_NE(SlotSurface(716), nullptr) << left;
+  }
+  withSkin1("");
+  ASSERT_EQ(LoadGame(1, 0), 1);
+  EXPECT_EQ(MessageState.skinNumber, 1u);
+  EXPECT_NE(MsgWindowSkin.windowMask, nullptr);
+  EXPECT_NE(SlotSurface(716), nullptr);
 }
 
 // The message opcodes, run from scripts.

@@ -57,6 +57,12 @@ TEST_F(MalformedScriptTest, RefusedTable) {
       {"choice scenario name of 13", Assemble("CHOICE 1 \"a\" load \"abcdefghijklm\"\nEND")},
       {"truncated choice option", Bytes({0x02, 2, 0, 1, 0, 'a', 0, 6, 0, 0, 0, 0, 0, 2, 0})},
       {"variable index 3000 in TIMER_TEST", Assemble("TIMER_TEST 3000\nEND")},
+      // Operands that no record can hold (a save of them would be refused).
+      {"weather parameter 2", Assemble("WEATHER 1, 2\nEND")},
+      {"weather parameter -1", Assemble("WEATHER 0, -1\nEND")},
+      {"choice setting variable 3000", Assemble("CHOICE 1 \"a\" var 1, 3000, 0, 5\nEND")},
+      {"choice drawing variable -1", Assemble("CHOICE 1 \"a\" goto 0 | 2 \"b\" var 6, -1, 0, 5\nEND")},
+      {"choice copying variable 3000", Assemble("CHOICE 1 \"a\" var 4, 0, 0, 3000\nEND")},
   };
   for (const Case& c : cases) {
     ResetScriptState();

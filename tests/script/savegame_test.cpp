@@ -13,12 +13,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "app/framedraw.h"
 #include "display/display.h"
 #include "display/lzss.h"
 #include "screens/backlog.h"
+#include "screens/choice.h"
 #include "screens/msgwindow.h"
 #include "script/savegame.h"
 #include "script/systemsave.h"
@@ -107,6 +109,7 @@ struct SaveTest : StageScriptTest {
     ResetStage();
     ResetWeather();
     ResetOverlayImage();
+    ChoiceSlide = ChoiceSlideRecord{};
     ComposeScene();
     SwapScenes();
   }
@@ -331,8 +334,14 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
       {"missing script", patched(kSaveOffScriptName, {'N', 'O', 'P', 'E', 0})},
       {"offset past the script", patched(kSaveOffScriptOffset, {0, 0, 1, 0})},
       {"call depth 9", patched(kSaveOffCallStack, {9, 0, 0, 0})},
-      {"scenario 1000", patched(kSaveOffMessage, {0xE8, 3, 0, 0})},
+      {"window skin 100", patched(kSaveOffMessage + 60, {100, 0, 0, 0})},
+      {"missing window skin", patched(kSaveOffMessage + 60, {7, 0, 0, 0})},
       {"choice count 5", patched(kSaveOffChoices + 12, {5, 0, 0, 0})},
+      // An open choice (active, count 1) whose option 0 sets variable 3000.
+      {"choice operation on variable 3000",
+       patched(kSaveOffChoices, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 0, 0, 0xB8, 0x0B, 0, 0})},
+      {"weather parameter 2", patched(kSaveOffWeather + 8, {2, 0, 0, 0})},
       {"layer name without terminator", patched(kSaveOffLayers + 56, std::vector<uint8_t>(12, 'b'))},
       {"missing layer picture", patched(kSaveOffLayers + 56, {'g', 'o', 'n', 'e', 0})},
       {"animation index 100", patched(kSaveOffLayers + 184 + 12 + 4, {100, 0, 0, 0})},
@@ -366,6 +375,80 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
   WriteBytes(SavePath("save08"), good);
   EXPECT_EQ(LoadGame(8, 0), 1);
   EXPECT_EQ(ScriptVariables[5], 1234);
+}
+
+// Whatever these opcodes can store, at the ends of their operands' ranges, a save holds and a load gives
+// back; the operands no record can hold are refused by the opcode (MalformedScriptTest.RefusedTable).
+TEST_F(SaveTest, WhatTheOpcodesStoreLoadsBack) {
+  WriteLoose("SUB", "SCENARIO 4095\nstop:\nWAIT\nGOTO stop\n");
+  Settings.Mute[1] = Settings.Mute[2] = 1;  // sound records are kept without playing
+  const struct {
+    const char* tail;
+    std::function<bool()> stored;
+  } cases[] = {
+      {"SCENARIO 65535", [] { return MessageState.scenario == 65535; }},
+      // The caller's scenario number is in the call stack.
+      {"SCENARIO 1000\nCALL \"SUB\"",
+       [] { return ScriptCallStack.depth == 1 && ScriptCallStack.frames[0].scenario == 1000 &&
+                   MessageState.scenario == 4095; }},
+      {"WEATHER 127, 1", [] { return WeatherEffectState.on && WeatherEffectState.kind == 127 && WeatherEffectState.param == 1; }},
+      {"WEATHER -128, 0", [] { return WeatherEffectState.on && WeatherEffectState.kind == 0xFFFFFF80u; }},
+      {"WEATHER 5, 1", [] { return WeatherEffectState.kind == 5; }},
+      // Kinds that use no variable (0 clears 0..999, 7 and up do nothing) keep any index; the others the
+      // first and last variable.
+      {"CHOICE 1 \"a\" var 255, -32768, 0, 0 | 2 \"b\" var 0, -1, 0, 5 | 3 \"c\" var 4, 2999, 0, 2999 | "
+       "4 \"d\" var 7, 3000, 0, 0",
+       [] { return ChoiceBlock.active && ChoiceBlock.count == 4 && ChoiceBlock.options[0].operationKind == 255 &&
+                   ChoiceBlock.options[2].operand == 2999 && ChoiceBlock.options[3].variable == 3000; }},
+      {"CHOICE 1 \"a\" var 1, 0, 0, -32768 | 2 \"b\" var 6, 2999, 0, 0",
+       [] { return ChoiceBlock.options[0].operand == -32768 && ChoiceBlock.options[1].variable == 2999; }},
+      // Names the game only looks up when the option is taken or the sound played.
+      {"CHOICE 1 \"a\" load \"\" | 2 \"b\" load \"x/../y\"",
+       [] { return strcmp(ChoiceBlock.options[1].scenarioName, "x/../y") == 0; }},
+      {"SE_PLAY 1, 1, 0, \"a/b\"\nBGM_PLAY 0, 0, \"x/y\"",
+       [] { return ScriptSoundEffects[1].active && strcmp(ScriptSoundEffects[1].name, "a/b.ogg") == 0 &&
+                   ScriptBgmState.playing && strcmp(ScriptBgmState.name, "x/y.ogg") == 0; }},
+  };
+  int slot = 20;
+  for (const auto& c : cases) {
+    ClearGame();
+    PlayScene(c.tail);
+    ASSERT_EQ(ScriptHalted(), 0) << c.tail;
+    ASSERT_TRUE(c.stored()) << c.tail;
+    MessageState.readBefore = 1;  // a load sets it, and redraws an open choice
+    if (ChoiceBlock.active) ChoiceBlock.redrawRows = ChoiceBlock.redrawQuestion = 1;
+    std::vector<uint8_t> records = Records();
+    ASSERT_EQ(SaveGame(slot, 0), 1) << c.tail;
+    ClearGame();
+    ASSERT_EQ(LoadGame(slot, 0), 1) << c.tail;
+    EXPECT_TRUE(c.stored()) << c.tail;
+    EXPECT_EQ(Records(), records) << c.tail;
+    slot++;
+  }
+  ClearGame();
+}
+
+// Loading a game that stands in "mainmenu" ends its waiting message as loading that script does: the saved
+// records, which come in after the script, do not bring it back.
+TEST_F(SaveTest, ALoadIntoTheMainMenuEndsTheWaitingMessage) {
+  const struct {
+    const char* script;
+    uint32_t waiting;
+  } cases[] = {{"START", 1}, {"MainMenu", 0}, {"mainmenu", 0}};
+  for (const auto& c : cases) {
+    WriteLoose(c.script, "stop:\nWAIT\nGOTO stop\n");
+    ASSERT_EQ(LoadScript("RIO.ARC", c.script), 1);
+    MessageState.messageWaiting = MessageState.pending = 1;
+    MessageState.skip = 1;
+    ASSERT_EQ(SaveGame(15, 0), 1);
+    ClearGame();
+    ASSERT_EQ(LoadGame(15, 0), 1) << c.script;
+    EXPECT_EQ(MessageState.messageWaiting, c.waiting) << c.script;
+    EXPECT_EQ(MsgWindowSkin.shown, c.waiting) << c.script;
+    EXPECT_EQ(MessageState.pending, 1u) << c.script;
+    EXPECT_EQ(MessageState.skip, 0u) << c.script;
+    ClearGame();
+  }
 }
 
 TEST_F(SaveTest, AutomaticSavesRotateAfterTheNewest) {
@@ -438,6 +521,39 @@ TEST_F(SaveTest, AutomaticSavesRotateAfterTheNewest) {
   AutosaveIfRequested();
   EXPECT_EQ(AutosaveRequest, 0u);
   EXPECT_EQ(FindNewestSave(), 3);
+}
+
+// A request is dropped only when both the script (without regard to case) and the offset equal those of
+// the newest automatic save.
+TEST_F(SaveTest, AnAutosaveIsDroppedOnlyAtTheSameOffsetOfTheSameScript) {
+  PlayScene();
+  const uint32_t at = ScriptPosition.pc;
+  const std::vector<uint8_t> code = ReadBytes(dir / "START.scr");
+  WriteBytes(dir / "OTHER.scr", code);  // the same bytes under another name: the offset exists in both
+  const struct {
+    const char* script;
+    uint32_t offset;
+    bool written;
+  } cases[] = {
+      {"START", at, false},
+      {"start", at, false},
+      {"OTHER", at, true},
+      {"START", at + 1, true},
+  };
+  for (const auto& c : cases) {
+    for (int n = 1; n <= 4; n++) unlink(SavePath(("asave" + std::to_string(n)).c_str()).c_str());
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    ScriptPosition.pc = at;
+    AutosaveRequest = 1;
+    AutosaveIfRequested();
+    ASSERT_EQ(FindNewestSave(), 1);
+    ASSERT_EQ(LoadScript("RIO.ARC", c.script), 1);
+    ScriptPosition.pc = c.offset;
+    AutosaveRequest = 1;
+    AutosaveIfRequested();
+    EXPECT_EQ(AutosaveRequest, 0u) << c.script << " " << c.offset;
+    EXPECT_EQ(std::filesystem::exists(SavePath("asave2")), c.written) << c.script << " " << c.offset;
+  }
 }
 
 TEST_F(SaveTest, SystemSaveIsWrittenBeforeTheSlotAndAFailedSlotKeepsTheOldFile) {
