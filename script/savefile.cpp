@@ -423,13 +423,10 @@ int ChoicesOk(const ChoiceBlockRecord& c) {
 
 int AnimationOk(const AnimationSlotRecord& a) {
   if (!Terminated(a.name, kAnmNameSize) || !NameOk(a.name, sizeof a.name)) return 0;
-  for (int p = 0; p < kAnimationPartCount; p++) {
-    const AnimationPartScript& s = a.parts[p];
-    for (int e = 0; e < kAnimationEntryCount; e++)
-      if (s.index[e] < -1 || s.index[e] >= kAnimationMaxFrames || s.duration[e] > 0x7FFFFFFFu) return 0;
-    const AnimationPartState& st = a.states[p];
+  // Indices and durations take any value the ".anm" reader keeps (an index without a frame draws nothing),
+  // and entries past a part's end are never used: only the counts that address the entries are checked.
+  for (const AnimationPartState& st : a.states)
     if (st.frameCount > kAnimationEntryCount || st.currentFrame >= kAnimationEntryCount) return 0;
-  }
   for (const WipFrameRecord& f : a.frames)
     if (f.width > 8192 || f.height > 8192) return 0;
   return 1;

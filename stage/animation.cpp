@@ -40,16 +40,13 @@ int ParseAnmFile(const uint8_t* bytes, size_t size, AnimationSlotRecord* out) {
     AnimationPartScript& s = out->parts[part];
     s.loop = ReadLe32(p);
     p += 4;
+    // Every index and duration is kept as read: an index that names no uploaded frame draws nothing, and
+    // the timing sums durations without wrapping. Entries past the end marker are never used.
     uint32_t count = kAnimationEntryCount;
     for (int k = 0; k < kAnimationEntryCount; k++, p += 8) {
       s.index[k] = (int32_t)ReadLe32(p);
       s.duration[k] = ReadLe32(p + 4);
-      if (count != kAnimationEntryCount) continue;  // past the end: kept as read, never used
-      if (s.index[k] == -1) {
-        count = (uint32_t)k;
-        continue;
-      }
-      if (s.index[k] < 0 || s.index[k] >= kAnimationMaxFrames || s.duration[k] > 0x7FFFFFFFu) return 0;
+      if (count == kAnimationEntryCount && s.index[k] == -1) count = (uint32_t)k;
     }
     out->states[part].frameCount = count;
   }
@@ -77,15 +74,6 @@ static int ReadAnmBytes(const char* archive, const char* file, uint8_t* buf) {
   return ok;
 }
 
-// The largest image index any part uses (0 when none uses a frame of its own).
-static int32_t LargestIndex(const AnimationSlotRecord& a) {
-  int32_t top = 0;
-  for (int p = 0; p < kAnimationPartCount; p++)
-    for (uint32_t k = 0; k < a.states[p].frameCount && k < kAnimationEntryCount; k++)
-      if (a.parts[p].index[k] > top) top = a.parts[p].index[k];
-  return top;
-}
-
 // "<name>.wip" of the record into `file` (kAnmNameSize + 4 bytes).
 static void FramePictureName(const AnimationSlotRecord& a, char* file) {
   char name[kAnmNameSize];
@@ -94,13 +82,13 @@ static void FramePictureName(const AnimationSlotRecord& a, char* file) {
   snprintf(file, kAnmNameSize + 4, "%s.wip", name);
 }
 
-// The frame count of the record's picture when it fits the record table and the layer's slots and covers
-// every index the parts show; else 0.
+// The frame count of the record's picture when it fits the record table and the layer's slots; else 0.
+// Indices at or past it are allowed: their slots hold no frame and drawing leaves them out.
 static uint32_t UsableFrameCount(const AnimationSlotRecord& a) {
   char file[kAnmNameSize + 4];
   FramePictureName(a, file);
   uint32_t n = GetWipFrameCount(kFrameArchive, file);
-  return n == 0 || n > (uint32_t)kAnimationMaxFrames || (int32_t)n <= LargestIndex(a) ? 0 : n;
+  return n == 0 || n > (uint32_t)kAnimationMaxFrames ? 0 : n;
 }
 
 int LoadAnimation(const char* archive, const char* file, int layer) {
@@ -225,7 +213,7 @@ int StageAnimationPartCommands(int layer, SlotId dst, int32_t offsetX, int32_t o
     if (!st.running && !st.held) continue;
     if (st.currentFrame >= st.frameCount || st.currentFrame >= (uint32_t)kAnimationEntryCount) continue;
     int32_t index = a.parts[p].index[st.currentFrame];
-    // Only frames that were uploaded are drawn (the file's indices were checked against the picture).
+    // Only frames that were uploaded are drawn: an index may name none (a file's, or a save's).
     if (index <= 0 || (uint32_t)index >= s_framesLoaded[layer] || !SlotSurface(base + index)) continue;
     const WipFrameRecord& r = a.frames[index];
     const int32_t far = 1 << 20;  // frame positions come from files and saves: nothing overflows
@@ -246,13 +234,18 @@ void StartAnimationPart(int layer, int part, uint32_t now) {
   st.stopRequest = 0;
   st.running = 1;
   st.startTime = now;
+  // A part already on frame 0 reports no change when it is first run: the layer is recomposed anyway, so
+  // that the first entry shows from the start on a still scene.
+  AnimationSlot[layer].redrawAll = 1;
 }
 
 void StopAnimationPartAtEnd(int layer, int part, int wait) {
   if (!LayerOk(layer) || !PartOk(part)) return;
   AnimationPartState& st = AnimationSlot[layer].states[part];
   st.stopRequest = 1;
-  st.wait = wait != 0;
+  // Only a running part of a visible layer ever ends its cycle (the parts of a hidden layer stand still):
+  // the script does not wait on any other.
+  st.wait = wait != 0 && st.running && StageLayer[layer].visible;
 }
 
 void HideAnimationPart(int layer, int part) {

@@ -69,21 +69,21 @@ extern AnimationSlotRecord AnimationSlot[kAnimationLayerCount];
 extern LipSyncLinkRecord LipSyncLink;
 
 // Parses an ".anm" image of `size` bytes into the name and part scripts of `out` (the rest of `out` is
-// zeroed) and counts each part's frames. Refused (0, `out` unspecified): fewer than 80,409 bytes, a name
-// without its NUL within 9 bytes, empty or not a plain file name, an image index other than -1 below 0 or
-// above 99 before a part's end, or a duration above 2^31 - 1 ms (times are compared as signed differences).
+// zeroed) and counts each part's frames. Refused (0, `out` unspecified): fewer than 80,409 bytes, or a name
+// without its NUL within 9 bytes, empty or not a plain file name. Indices and durations are kept as read,
+// whatever their values.
 int ParseAnmFile(const uint8_t* bytes, size_t size, AnimationSlotRecord* out);
 
 // Loads ".anm" `file` (from `archive`, or a plain path when the archive name is null or empty) into the
 // slot of `layer` 0..3 and uploads its frames (LoadAnimationImages). The file is checked whole first: a file
 // that is missing or refused by ParseAnmFile leaves every record and slot as it was. A frame picture that is
-// missing, has more than 100 frames, fewer frames than the largest index needs, or a frame that cannot be
-// uploaded, ends with the layer's animation freed. 1/0.
+// missing or has more than 100 frames, or a frame that cannot be uploaded, ends with the layer's animation
+// freed. An index past the picture's frames loads and draws nothing. 1/0.
 int LoadAnimation(const char* archive, const char* file, int layer);
 
 // Uploads frames 1..n of "<name>.wip" from CHIP.ARC into slots base..base + n - 1 with their records
-// (also after a game load restores the records). 0 when the picture is missing, has more than 100 frames or
-// fewer than the parts' largest index needs, or a frame fails; frames uploaded so far stay and are counted.
+// (also after a game load restores the records). 0 when the picture is missing, has more than 100 frames,
+// or a frame fails; frames uploaded so far stay and are counted.
 int LoadAnimationImages(int layer);
 
 // Releases the slots of the frames uploaded for `layer` and zeroes its slot record. Nothing for a layer
@@ -115,9 +115,10 @@ int StageAnimationPartCommands(int layer, SlotId dst, int32_t offsetX, int32_t o
                                RectLTRB* srcRects, RectLTRB* dstRects, int room);
 
 // The part operations of the opcodes; `layer` 0..3 and `part` 0..99 are checked by the caller.
-// Start: stop request 0, running, start time `now`.
+// Start: stop request 0, running, start time `now`; the layer is recomposed.
 void StartAnimationPart(int layer, int part, uint32_t now);
-// Stop at the end of the cycle; the script waits for it when `wait`.
+// Stop at the end of the cycle; the script waits for it when `wait` and the part can end (it runs on a
+// visible layer).
 void StopAnimationPartAtEnd(int layer, int part, int wait);
 // Stop at once: the part vanishes; the layer is recomposed.
 void HideAnimationPart(int layer, int part);

@@ -250,6 +250,9 @@ int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* faile
   if (layer == 0) {
     l.src = RectLTRB{x, y, x + kStageWidth, y + kStageHeight};
     l.dst = RectLTRB{0, 0, kStageWidth, kStageHeight};
+    // A later BG_ZOOM zooms about the middle of the new background (the glide's target stays).
+    StageZoom.bgCentreX = kStageWidth / 2;
+    StageZoom.bgCentreY = kStageHeight / 2;
   } else {
     // The layer's mask comes from the frame picture's base name; the layer shows the mask's size.
     char base[kAnmNameSize];

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "app/framedraw.h"
 #include "display/display.h"
@@ -24,6 +25,7 @@
 #include "screens/msgwindow.h"
 #include "script/savegame.h"
 #include "script/systemsave.h"
+#include "stage/animation.h"
 #include "stage/screenfx.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
@@ -48,6 +50,13 @@ struct SaveTest : StageScriptTest {
         {"BG1.WIP", SolidWip(800, 600, 255, 0, 0)},   {"BG2.WIP", SolidWip(800, 600, 0, 255, 0)},
         {"CHA.WIP", SolidWip(40, 60, 0, 0, 255)},     {"CHA.MSK", MaskWip(40, 60, 255)},
         {"PANEL.WIP", SolidWip(50, 40, 255, 255, 255)},
+        // Animations: images 1, 2, 3 are 4 x 4 squares of red 80, 120, 160 (at 10, 20 on the layer, and at
+        // 600, 400 on the background). The character's parts hold entries after their end markers.
+        {"FACE.WIP", AnimationFramesWip(40, 60, 4, 10, 20)}, {"FACE.MSK", MaskWip(40, 60, 255)},
+        {"FACE.ANM", AnmOf("face", {AnmPartData{1, {{1, 100}, {2, 100}, {-1, 0}, {250, 0xFFFFFFFFu}, {-9, 7}}},
+                                    AnmPartData{1, {{3, 50}, {0, 50}, {-1, 0}, {0x7FFFFFFF, 0x80000000u}}}})},
+        {"SKY.WIP", AnimationFramesWip(800, 600, 4, 600, 400)},
+        {"SKY.ANM", AnmOf("sky", {AnmPartData{1, {{1, 100}, {2, 100}, {3, 100}}}})},
     };
   }
   void SetUp() override {
@@ -292,6 +301,52 @@ TEST_F(SaveTest, ThumbnailAndEffectBlockAreOptional) {
   EXPECT_EQ(ScriptVariables[5], 1234);
 }
 
+TEST_F(SaveTest, RunningAnimationsComeBackRunning) {
+  // An animated background, and an animated character on layer 3 at (200, 100): part 0 runs, image 2 is
+  // moved to (30, 5) and image 3 to (0, 40), and the voice runs part 1 as its lip-sync.
+  testing::internal::CaptureStderr();  // the voice is missing here: its box
+  PlayScene(
+      "ANIM_LOAD 0, 0, 0, 0, \"sky\"\nANIM_PART_START 0, 0, 0\n"
+      "ANIM_LOAD 3, 200, 100, 0, \"face\"\nANIM_IMAGE_POS 3, 1, 0, 30, 5\nANIM_IMAGE_POS 3, 2, 0, 0, 40\n"
+      "ANIM_PART_START 3, 0, 0\nVOICE_PLAY 0, 3, 1, \"v1\"\nTRANSITION 0, 0");
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(AnimationSlot[3].states[1].running, 1u);
+  ASSERT_EQ(LipSyncLink.linked, 1u);
+  static AnimationSlotRecord before[2];
+  before[0] = AnimationSlot[0], before[1] = AnimationSlot[3];
+  ASSERT_EQ(SaveGame(9, 0), 1);
+
+  ClearGame();
+  ASSERT_EQ(LoadGame(9, 0), 1);
+  Settle();
+  // The parts as the files wrote them (entries after the end markers too), the moved images in place, the
+  // running parts running.
+  for (int i = 0; i < 2; i++) {
+    const AnimationSlotRecord& a = AnimationSlot[i == 0 ? 0 : 3];
+    EXPECT_EQ(memcmp(a.parts, before[i].parts, sizeof a.parts), 0) << i;
+    for (int p = 0; p < 2; p++) EXPECT_EQ(a.states[p].running, before[i].states[p].running) << i << p;
+  }
+  EXPECT_EQ(AnimationSlot[3].frames[2].x, 30);
+  EXPECT_EQ(AnimationSlot[3].frames[3].y, 40);
+  EXPECT_EQ(StageLayer[0].hasAnimation, 1u);
+  EXPECT_EQ(StageLayer[3].hasAnimation, 1u);
+  // Over 300 ms every image shows in turn, each where it was placed, the layer pictures between them.
+  struct Spot {
+    int32_t x, y;
+    std::set<uint32_t> want, seen;
+  } spots[] = {
+      {600, 400, {0x500000, 0x780000, 0xA00000}, {}},  // the background's part
+      {210, 120, {0x500000, 0x0000FF}, {}},            // image 1 of the character's part 0
+      {230, 105, {0x780000, 0x0000FF}, {}},            // its image 2, moved
+      {200, 140, {0xA00000, 0x0000FF}, {}},            // image 3 of the lip-sync part, moved
+  };
+  for (int f = 0; f < 16; f++) {
+    Frame();
+    for (Spot& s : spots) s.seen.insert(Shown(s.x, s.y));
+  }
+  for (const Spot& s : spots) EXPECT_EQ(s.seen, s.want) << s.x << "," << s.y;
+}
+
 // A fingerprint of the game a refused load must leave alone.
 struct GameSnapshot {
   std::vector<uint8_t> records, pixels;
@@ -344,7 +399,8 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
       {"weather parameter 2", patched(kSaveOffWeather + 8, {2, 0, 0, 0})},
       {"layer name without terminator", patched(kSaveOffLayers + 56, std::vector<uint8_t>(12, 'b'))},
       {"missing layer picture", patched(kSaveOffLayers + 56, {'g', 'o', 'n', 'e', 0})},
-      {"animation index 100", patched(kSaveOffLayers + 184 + 12 + 4, {100, 0, 0, 0})},
+      // Layer 0's animation record follows its 184 bytes; part 0's frame count lies 82,824 bytes into it.
+      {"animation frame count 101", patched(kSaveOffLayers + 184 + 82824, {101, 0, 0, 0})},
       {"bad effect block", patched(kSaveOffEffects, {2, 0, 0, 0})},
       {"backlog of 257 entries", patched(kSaveOffBacklog + 4, {1, 1, 0, 0})},
       {"backlog entry name without terminator", patched(kSaveOffBacklog + 12 + 190, std::vector<uint8_t>(45, 'n'))},

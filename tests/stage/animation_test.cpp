@@ -18,23 +18,9 @@
 
 namespace {
 
-std::vector<unsigned char> Anm(const std::string& name, const std::vector<AnmPartData>& parts) {
-  std::vector<unsigned char> out;
-  std::string error;
-  EXPECT_TRUE(BuildAnmFile(name, parts, &out, &error)) << error;
-  return out;
-}
-
-void PutLe32(std::vector<unsigned char>* v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; i++) (*v)[at + i] = (unsigned char)(x >> (8 * i));
-}
-
-// Byte offset of entry k of part p (its index; the duration follows).
-size_t EntryAt(int p, int k) { return 9 + (size_t)p * 804 + 4 + (size_t)k * 8; }
-
 TEST(AnmReader, RefusesMalformedFiles) {
   AnmPartData three{1, {{1, 100}, {2, 100}, {0, 100}}};
-  std::vector<unsigned char> good = Anm("eyes", {three});
+  std::vector<unsigned char> good = AnmOf("eyes", {three});
   static AnimationSlotRecord rec;
   ASSERT_TRUE(ParseAnmFile(good.data(), good.size(), &rec));
   EXPECT_STREQ(rec.name, "eyes");
@@ -47,10 +33,17 @@ TEST(AnmReader, RefusesMalformedFiles) {
   std::vector<unsigned char> longer = good;
   longer.resize(90000, 0xEE);
   EXPECT_TRUE(ParseAnmFile(longer.data(), longer.size(), &rec));
-  // Entries past the end marker are never looked at.
-  std::vector<unsigned char> tail = good;
-  PutLe32(&tail, EntryAt(0, 5), 0x7FFFFFFF);
-  EXPECT_TRUE(ParseAnmFile(tail.data(), tail.size(), &rec));
+  // Indices and durations are kept as read, whatever their values: an index past any picture's frames or
+  // below -1, a duration past 2^31 ms, and entries after the end marker.
+  std::vector<unsigned char> odd =
+      AnmOf("eyes", {AnmPartData{0, {{150, 0xFFFFFFFFu}, {-7, 0x80000000u}, {-1, 5}, {99999, 0xFFFFFFF0u}}}});
+  ASSERT_TRUE(ParseAnmFile(odd.data(), odd.size(), &rec));
+  EXPECT_EQ(rec.states[0].frameCount, 2u);
+  EXPECT_EQ(rec.parts[0].index[0], 150);
+  EXPECT_EQ(rec.parts[0].index[1], -7);
+  EXPECT_EQ(rec.parts[0].duration[0], 0xFFFFFFFFu);
+  EXPECT_EQ(rec.parts[0].index[3], 99999);
+  EXPECT_EQ(rec.parts[0].duration[3], 0xFFFFFFF0u);
 
   struct Case {
     const char* what;
@@ -61,9 +54,6 @@ TEST(AnmReader, RefusesMalformedFiles) {
       {"name without NUL", [](auto* v) { memset(v->data(), 'a', 9); }},
       {"empty name", [](auto* v) { (*v)[0] = 0; }},
       {"name with a path", [](auto* v) { memcpy(v->data(), "../x\0", 5); }},
-      {"index below -1", [](auto* v) { PutLe32(v, EntryAt(0, 1), (uint32_t)-2); }},
-      {"index past the frame records", [](auto* v) { PutLe32(v, EntryAt(99, 0), 100); }},
-      {"duration past 2^31 - 1", [](auto* v) { PutLe32(v, EntryAt(0, 2) + 4, 0x80000000u); }},
   };
   for (const Case& c : cases) {
     std::vector<unsigned char> bad = good;
@@ -99,7 +89,7 @@ TEST_F(AnimationClock, FramesAtGivenTimesAcrossTheClocksWrap) {
       uint32_t at;
       int32_t frame;
       int changed;
-    } steps[] = {{0, 0, 0}, {100, 0, 0}, {101, 1, 1}, {200, 1, 0}, {201, 2, 1}, {300, 2, 0}};
+    } steps[] = {{0, 0, 1}, {100, 0, 0}, {101, 1, 1}, {200, 1, 0}, {201, 2, 1}, {300, 2, 0}};  // the start redraws
     for (const Step& s : steps) {
       EXPECT_EQ(UpdateAnimations(0, 3, t + s.at) != 0, s.changed) << s.at;
       EXPECT_EQ(Part().currentFrame, (uint32_t)s.frame) << s.at;
@@ -145,6 +135,25 @@ TEST_F(AnimationClock, EmptyPartEndsAtItsFirstUpdate) {
   EXPECT_EQ(Part().running, 0u);
 }
 
+TEST_F(AnimationClock, LongDurationsAreSummedWithoutWrapping) {
+  // 100 + 0xFFFFFFF0 wraps to 0x54 in 32 bits: the long frame would be cut short at once.
+  SetPart({100, 0xFFFFFFF0u, 100}, 0);
+  StartAnimationPart(1, 0, 1000);
+  UpdateAnimations(0, 3, 1101);
+  EXPECT_EQ(Part().currentFrame, 1u);
+  for (uint32_t at : {1200u, 1000000u, 0x7FFFFFFFu}) {
+    UpdateAnimations(0, 3, 1000 + at);
+    EXPECT_EQ(Part().currentFrame, 1u) << at;
+    EXPECT_EQ(Part().running, 1u) << at;
+  }
+  // Durations of 2^31 ms and more hold their frame.
+  SetPart({0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}, 1);
+  EXPECT_EQ(PickAnimationFrame(0, 1, 0x7FFFFFFFu), 0);
+  Part().currentFrame = 1;
+  EXPECT_EQ(PickAnimationFrame(0, 1, 0x7FFFFFFFu), 0);  // a restart read as it is
+  EXPECT_EQ(PickAnimationFrame(0, 1, 5), 0);
+}
+
 TEST_F(AnimationClock, PauseShiftsRunningPartsAndStopRequestsEndTheCycle) {
   SetPart({100, 100}, 1);
   StartAnimationPart(1, 0, 1000);
@@ -167,16 +176,21 @@ TEST_F(AnimationClock, PauseShiftsRunningPartsAndStopRequestsEndTheCycle) {
   UpdateAnimations(0, 3, 6201);
   EXPECT_FALSE(AnyAnimationWaiting());
   EXPECT_EQ(Part().held, 1u);
-  // A hidden layer's parts stand still; redraw-all reports exactly 7.
+  // A start recomposes the layer; a hidden layer's parts stand still; redraw-all reports exactly 7.
   StartAnimationPart(1, 0, 7000);
+  EXPECT_EQ(UpdateAnimations(0, 3, 7000), 7);
+  EXPECT_EQ(Part().currentFrame, 0u);
   StageLayer[1].visible = 0;
   EXPECT_EQ(UpdateAnimations(0, 3, 7150), 0);
-  EXPECT_EQ(Part().currentFrame, 1u);
+  EXPECT_EQ(Part().currentFrame, 0u);
   HideAnimationPart(1, 0);
   EXPECT_EQ(UpdateAnimations(0, 3, 7160), 7);
   EXPECT_EQ(UpdateAnimations(0, 3, 7170), 0);
   // A called script cut short leaves no part waiting.
+  StageLayer[2].visible = 1;
+  StartAnimationPart(2, 5, 7200);
   StopAnimationPartAtEnd(2, 5, 1);
+  ASSERT_TRUE(AnyAnimationWaiting());
   ClearAnimationWaits();
   EXPECT_FALSE(AnyAnimationWaiting());
 }
@@ -201,30 +215,16 @@ TEST_F(AnimationClock, LipSyncPartStopsWhenTheVoiceEnds) {
 
 // Frame picture "eyes.wip" with `n` frames: frame 1 the 40 x 60 layer picture (blue), frames 2.. small
 // 4 x 4 squares of red 40 k, placed at (10, 20).
-std::vector<unsigned char> EyesWip(int n) {
-  std::vector<WipFrameData> frames;
-  for (int k = 1; k <= n; k++) {
-    WipFrameData f;
-    f.width = k == 1 ? 40 : 4, f.height = k == 1 ? 60 : 4;
-    f.x = k == 1 ? 0 : 10, f.y = k == 1 ? 0 : 20;
-    size_t px = (size_t)f.width * f.height;
-    f.pixels.assign(px * 3, 0);
-    if (k == 1)
-      memset(f.pixels.data(), 255, px);  // blue plane
-    else
-      memset(f.pixels.data() + px * 2, (unsigned char)(40 * k), px);  // red plane
-    frames.push_back(f);
-  }
-  std::vector<unsigned char> out;
-  std::string error;
-  EXPECT_TRUE(BuildWipFile(24, frames, &out, &error)) << error;
-  return out;
-}
+std::vector<unsigned char> EyesWip(int n) { return AnimationFramesWip(40, 60, n, 10, 20); }
 
 struct AnimationOpTest : StageScriptTest {
   std::vector<ArcInputFile> Pictures() override {
     AnmPartData blink{1, {{0, 100}, {1, 100}, {2, 100}}};
     AnmPartData once{0, {{3, 100}}};
+    AnmPartData colours{0, {{1, 100}, {2, 100}, {3, 100}}};
+    // Images past the picture's four frames (and below -1), and a frame held for about 49 days.
+    AnmPartData past{1, {{4, 100}, {1, 0xFFFFFFFFu}}};
+    AnmPartData outside{0, {{150, 100}, {-7, 100}}};
     std::vector<unsigned char> many;
     std::vector<WipFrameData> frames(101);
     for (auto& f : frames) f.width = 1, f.height = 1, f.pixels.assign(3, 0);
@@ -232,8 +232,8 @@ struct AnimationOpTest : StageScriptTest {
     EXPECT_TRUE(BuildWipFile(24, frames, &many, &error)) << error;
     return {
         {"BG1.WIP", SolidWip(800, 600, 0, 255, 0)}, {"EYES.WIP", EyesWip(4)},     {"EYES.MSK", MaskWip(40, 60, 255)},
-        {"EYES.ANM", Anm("eyes", {blink, once})},   {"FEW.ANM", Anm("eyes", {AnmPartData{0, {{4, 10}}}})},
-        {"NOPIC.ANM", Anm("nopic", {blink})},       {"MANY.WIP", many},           {"MANY.ANM", Anm("many", {blink})},
+        {"EYES.ANM", AnmOf("eyes", {blink, once, colours})}, {"PAST.ANM", AnmOf("eyes", {past, outside})},
+        {"NOPIC.ANM", AnmOf("nopic", {blink})},       {"MANY.WIP", many},           {"MANY.ANM", AnmOf("many", {blink})},
         {"SHORT.ANM", std::vector<unsigned char>(kAnmFileSize - 1, 0)},
         {"RULE.MSK", MaskWip(800, 600, 10)},        {"SMALLRUL.MSK", MaskWip(400, 300, 10)},
     };
@@ -282,7 +282,6 @@ TEST_F(AnimationOpTest, RefusedAnimationsLeaveTheOldOneAndStopTheScript) {
       "ANIM_LOAD 1, 0, 0, 0, \"missing\"",  // no file
       "ANIM_LOAD 1, 0, 0, 0, \"short\"",    // truncated
       "ANIM_LOAD 1, 0, 0, 0, \"nopic\"",    // the frame picture is missing
-      "ANIM_LOAD 1, 0, 0, 0, \"few\"",      // an index past the picture's frames
       "ANIM_LOAD 1, 0, 0, 0, \"many\"",     // a picture of more than 100 frames
       "ANIM_LOAD 4, 0, 0, 0, \"eyes\"",     // layer outside 0..3
       "ANIM_PART_START 1, 100, 0",          // part outside 0..99
@@ -310,6 +309,61 @@ TEST_F(AnimationOpTest, RefusedAnimationsLeaveTheOldOneAndStopTheScript) {
   ASSERT_TRUE(Run("RULE_FREE"));
   EXPECT_EQ(RuleImageBytes(), nullptr);
   EXPECT_EQ(RuleImage.loaded, 0u);
+}
+
+TEST_F(AnimationOpTest, FirstEntryShowsOnAStillScene) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nANIM_LOAD 2, 100, 50, 0, \"eyes\"\nTRANSITION 0, 0"));
+  // Part 2 shows images 1, 2, 3 (red 80, 120, 160) for 100 ms each; nothing else moves.
+  ASSERT_TRUE(Run("ANIM_PART_START 2, 2, 0", 1, 5000));
+  EXPECT_EQ(Shown(110, 70), 0x500000u);
+  UpdateFrame(16, 0, 5050);
+  EXPECT_EQ(Shown(110, 70), 0x500000u);
+  UpdateFrame(16, 0, 5101);
+  EXPECT_EQ(Shown(110, 70), 0x780000u);
+  UpdateFrame(16, 0, 5201);
+  EXPECT_EQ(Shown(110, 70), 0xA00000u);
+}
+
+TEST_F(AnimationOpTest, ImagesOutsideThePictureLoadAndDrawNothing) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nANIM_LOAD 1, 0, 0, 0, \"past\"\nTRANSITION 0, 0"));
+  EXPECT_EQ(StageLayer[1].hasAnimation, 1u);
+  EXPECT_EQ(AnimationSlot[1].states[0].frameCount, 2u);
+  // Part 0: image 4 names no frame (the layer picture stays), then image 1 for 2^32 - 1 ms.
+  ASSERT_TRUE(Run("ANIM_PART_START 1, 0, 0\nANIM_PART_START 1, 1, 0", 1, 5000));
+  EXPECT_EQ(Shown(10, 20), 0x0000FFu);
+  UpdateFrame(16, 0, 5101);
+  EXPECT_EQ(Shown(10, 20), 0x500000u);
+  UpdateFrame(16, 0, 5201);  // part 1 (images 150 and -7) ended without drawing anything
+  EXPECT_EQ(AnimationSlot[1].states[1].held, 1u);
+  for (uint32_t at : {5300u, 5000u + 86400000u, 5000u + 0x7FFFFFFFu}) {
+    UpdateFrame(16, 0, at);
+    EXPECT_EQ(AnimationSlot[1].states[0].currentFrame, 1u) << at;
+    EXPECT_EQ(Shown(10, 20), 0x500000u) << at;
+    EXPECT_EQ(Shown(30, 20), 0x0000FFu) << at;
+  }
+}
+
+TEST_F(AnimationOpTest, WaitOnAPartThatCannotEndIsDropped) {
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nANIM_LOAD 2, 100, 50, 0, \"eyes\"\nTRANSITION 0, 0"));
+  const char* cases[] = {
+      "ANIM_PART_STOP 2, 5, 1",                                                 // never started
+      "ANIM_PART_START 2, 0, 0\nANIM_PART_HIDE 2, 0, 0\nANIM_PART_STOP 2, 0, 1",  // stopped at once
+      "ANIM_PART_START 2, 0, 0\nSPRITE_SHOW 1, 0\nANIM_PART_STOP 2, 0, 1",        // its layer hidden
+  };
+  for (const char* c : cases) {
+    EXPECT_TRUE(Run(c, 5)) << c;
+    EXPECT_FALSE(AnyAnimationWaiting()) << c;
+    ASSERT_TRUE(Run("SPRITE_SHOW 1, 1\nANIM_PART_HIDE 2, 0, 0"));
+  }
+}
+
+TEST_F(AnimationOpTest, BackgroundAnimationResetsTheZoomCentre) {
+  // BG_ZOOM takes its rectangle about the centre in force: after the animation's load, the middle.
+  ASSERT_TRUE(Run("BG_LOAD 0, 0, 0, 0, \"bg1\"\nBG_ZOOM 200, 100, 100\nANIM_LOAD 0, 0, 0, 0, \"eyes\"\n"
+                  "BG_ZOOM 200, 10, 10"));
+  EXPECT_EQ(StageLayer[0].zoomOn, 1u);
+  const RectLTRB& r = StageLayer[0].zoomSrc;
+  EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right, r.bottom}), (std::vector<int32_t>{200, 150, 600, 450}));
 }
 
 TEST_F(AnimationOpTest, VoiceLinksALipSyncPartAndACutShortScriptStopsWaiting) {

@@ -1,4 +1,5 @@
-// Game data for the stage tests, made in memory: WIP pictures and masks of solid colours and ".fil" stencils.
+// Game data for the stage tests, made in memory: WIP pictures and masks of solid colours, animations and
+// their frame pictures, and ".fil" stencils.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tests/display/pixeltest.h"
+#include "tools/lib/anmwrite.h"
 #include "tools/lib/wipwrite.h"
 
 // A 24-bit frame of one colour, placed at (x, y).
@@ -50,6 +52,23 @@ inline std::vector<unsigned char> SolidWip(uint32_t w, uint32_t h, uint8_t r, ui
 
 inline std::vector<unsigned char> MaskWip(uint32_t w, uint32_t h, uint8_t value) {
   return WipOf(8, {MaskFrame(w, h, value)});
+}
+
+// An ".anm" file naming frame picture `name`, with the parts as given (written as they are, so entries after
+// an explicit end marker stay in the file).
+inline std::vector<unsigned char> AnmOf(const std::string& name, const std::vector<AnmPartData>& parts) {
+  std::vector<unsigned char> out;
+  std::string error;
+  EXPECT_TRUE(BuildAnmFile(name, parts, &out, &error)) << error;
+  return out;
+}
+
+// The frame picture of an animation with `n` frames: frame 1 the w x h layer picture (blue), frames 2..n
+// squares of 4 x 4 at (x, y) on the layer, frame k of red 40 x k (image i of a part is red 40 x (i + 1)).
+inline std::vector<unsigned char> AnimationFramesWip(uint32_t w, uint32_t h, int n, int32_t x, int32_t y) {
+  std::vector<WipFrameData> frames{SolidFrame(w, h, 0, 0, 255)};
+  for (int k = 2; k <= n; k++) frames.push_back(SolidFrame(4, 4, (uint8_t)(40 * k), 0, 0, x, y));
+  return WipOf(24, frames);
 }
 
 // A ".fil" stencil: the header's width and height as given, then `bits` packed.
