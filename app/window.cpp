@@ -229,6 +229,17 @@ void WindowProc(const PlatformEvent& ev) {
         if (!Settings.SystemDraw) HideSystemCursor();
       }
       break;
+    case PLATFORM_EVENT_MOUSE_LEAVE:
+      // Windowed, the pointer left the frame: it is the system's again, and the next DrawCursor takes the
+      // drawn one off the frame. The system pointer is already where the player put it: it is shown there,
+      // not moved (a warp to a position read late would pull it back into the window).
+      if (!FullScreenActive && MouseInClient) {
+        CursorX = ev.x;
+        CursorY = ev.y;
+        MouseInClient = 0;
+        ShowSystemCursor();
+      }
+      break;
     default:
       break;
   }

@@ -6,16 +6,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp932.h"
+
 int PlatformIsPlainName(const char* name) {
   if (!name || !name[0]) return 0;
-  if (strchr(name, '/') || strchr(name, '\\')) return 0;
+  // Walked by whole characters: a 0x5C after a lead byte is half of a character, not a separator.
+  for (const char* p = name; *p; p += Cp932CharLength(p))
+    if (*p == '/' || *p == '\\') return 0;
   if (strstr(name, "..")) return 0;
   if (strcmp(name, ".") == 0) return 0;
   return 1;
+}
+
+// The name as the file system holds it: code page 932 text in UTF-8; an ASCII name stays as it is.
+static std::string SystemName(const char* name) {
+  for (const char* p = name; *p; p++)
+    if ((unsigned char)*p >= 0x80) return Cp932ToUtf8(name);
+  return name;
 }
 
 std::string PlatformJoinPath(const char* folder, const char* name) {
@@ -25,8 +37,8 @@ std::string PlatformJoinPath(const char* folder, const char* name) {
   return path;
 }
 
-int PlatformFindFile(const char* folder, const char* name, std::string* outPath) {
-  if (!PlatformIsPlainName(name)) return 0;
+// Finds the entry `name` (as the file system holds it) in `folder`, exactly or else ignoring ASCII case.
+static int FindEntry(const char* folder, const char* name, std::string* outPath) {
   std::string exact = PlatformJoinPath(folder, name);
   struct stat st;
   if (stat(exact.c_str(), &st) == 0) {
@@ -47,12 +59,43 @@ int PlatformFindFile(const char* folder, const char* name, std::string* outPath)
   return found;
 }
 
+int PlatformFindFile(const char* folder, const char* name, std::string* outPath) {
+  if (!PlatformIsPlainName(name)) return 0;
+  // A folder copied without converting its names keeps the code page's bytes: they are tried second.
+  std::string system = SystemName(name);
+  return FindEntry(folder, system.c_str(), outPath) || (system != name && FindEntry(folder, name, outPath));
+}
+
+int PlatformFindFileBelow(const char* folder, const char* name, std::string* outPath) {
+  if (!name || !name[0]) return 0;
+  if (isalpha((unsigned char)name[0]) && name[1] == ':') return 0;  // a drive: an absolute name
+  std::string here = folder ? folder : "", part;
+  for (const char* p = name;; p += Cp932CharLength(p)) {
+    if (*p && *p != '/' && *p != '\\') {
+      part.append(p, Cp932CharLength(p));
+      continue;
+    }
+    // A part ends: a folder on the way, or the file at the end. An empty part (a leading, doubled or
+    // trailing separator) is refused with the rest.
+    std::string found;
+    if (!PlatformFindFile(here.c_str(), part.c_str(), &found)) return 0;
+    if (!*p) {
+      if (outPath) *outPath = found;
+      return 1;
+    }
+    struct stat st;
+    if (stat(found.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    here = found;
+    part.clear();
+  }
+}
+
 FILE* PlatformOpenFile(const char* folder, const char* name, const char* mode) {
   if (!PlatformIsPlainName(name)) return nullptr;
   std::string path;
   if (!PlatformFindFile(folder, name, &path)) {
     if (mode[0] == 'r') return nullptr;
-    path = PlatformJoinPath(folder, name);
+    path = PlatformJoinPath(folder, SystemName(name).c_str());
   }
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
@@ -74,7 +117,7 @@ int PlatformMakeDir(const char* path) {
 int PlatformWriteFileAtomic(const char* folder, const char* name, const void* data, size_t size) {
   if (!PlatformIsPlainName(name)) return 0;
   std::string path;
-  if (!PlatformFindFile(folder, name, &path)) path = PlatformJoinPath(folder, name);
+  if (!PlatformFindFile(folder, name, &path)) path = PlatformJoinPath(folder, SystemName(name).c_str());
   std::string tmp = path + ".tmp";
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return 0;

@@ -8,15 +8,22 @@
 #include <cstdio>
 #include <string>
 
-// 1 when `name` is a plain file name: not empty, no '/', no '\\', not "." or "..", no ".." anywhere.
+// 1 when `name` is a plain file name: not empty, no '/', no '\\', not "." or "..", no ".." anywhere. The name
+// is read by code page 932 characters: the second byte of a double-byte character may be 0x5C.
 int PlatformIsPlainName(const char* name);
 
 // The path of `name` inside `folder`: an empty folder is the current folder and gets no separator.
 std::string PlatformJoinPath(const char* folder, const char* name);
 
-// Finds `name` (a plain name) in `folder`, exactly or else ignoring ASCII case; the path found goes to
-// `outPath`. Returns 1 when an entry exists, 0 otherwise (including for a name that is not plain).
+// Finds `name` (a plain name, code page 932) in `folder`, exactly or else ignoring ASCII case; the path found
+// goes to `outPath`. The name is looked for in UTF-8, as the file system holds it, then as its own bytes.
+// Returns 1 when an entry exists, 0 otherwise (including for a name that is not plain).
 int PlatformFindFile(const char* folder, const char* name, std::string* outPath);
+
+// Finds `name` below `folder`: parts separated by '/' or '\\', each a plain name found as PlatformFindFile
+// finds it, every part but the last a folder. An absolute name (a leading separator or a drive "C:"), an
+// empty part, "." or ".." is refused: 0, as for a missing file. 1 and the path found otherwise.
+int PlatformFindFileBelow(const char* folder, const char* name, std::string* outPath);
 
 // Opens `name` in `folder` with fopen `mode` after a case-insensitive lookup. For a mode that writes, a missing
 // file is created under the name as given. Returns null for a name that is not plain or a failed open.

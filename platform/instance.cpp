@@ -133,3 +133,5 @@ int PlatformTakeCloseSignal() {
   PlatformCatchCloseSignals();
   return 1;
 }
+
+int PlatformCloseSignalPending() { return s_closeSignals != 0; }

@@ -21,3 +21,6 @@ void PlatformCatchCloseSignals();
 
 // 1 when a SIGTERM or SIGINT arrived since the last call (and arms the handler again).
 int PlatformTakeCloseSignal();
+
+// 1 while a SIGTERM or SIGINT waits to be taken (it is left for PlatformTakeCloseSignal).
+int PlatformCloseSignalPending();

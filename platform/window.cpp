@@ -168,6 +168,8 @@ static void SdlWindowToFrame(int wx, int wy, int* fx, int* fy) {
   *fy = (int)SDL_floorf(ly);
 }
 
+static int SdlCursorPosition(int* x, int* y);
+
 static int SdlPoll(PlatformEvent* ev) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -204,6 +206,10 @@ static int SdlPoll(PlatformEvent* ev) {
             ev->kind = PLATFORM_EVENT_MOVE;
             ev->x = e.window.data1;
             ev->y = e.window.data2;
+            return 1;
+          case SDL_WINDOWEVENT_LEAVE:
+            ev->kind = PLATFORM_EVENT_MOUSE_LEAVE;
+            SdlCursorPosition(&ev->x, &ev->y);  // the window has lost the pointer: read on the desktop
             return 1;
           case SDL_WINDOWEVENT_MINIMIZED:
             ev->kind = PLATFORM_EVENT_ACTIVATE;

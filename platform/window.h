@@ -21,6 +21,7 @@ enum PlatformEventKind {
   PLATFORM_EVENT_CLOSE,          // the player, the window system or a signal asks the program to close
   PLATFORM_EVENT_TOGGLE_SCREEN,  // the accelerator Alt+Enter
   PLATFORM_EVENT_MOUSE_MOVE,     // x, y: the pointer in frame coordinates
+  PLATFORM_EVENT_MOUSE_LEAVE,    // the pointer left the window; x, y: where it is, in frame coordinates
 };
 
 struct PlatformEvent {

@@ -700,9 +700,8 @@ static int OpSeStop(const ScriptInstruction& ins, const ScriptRunContext&) {
 
 // MOVIE: skip modes end; a movie that cannot be opened or started shows its box and play goes on at the next
 // frame (the run returns 0 without a close request). The mode byte picks full screen (0, 1) or over the
-// scene (2); others are outside the opcode and refused as a malformed script.
+// scene (2); another mode is a movie that cannot be played (text 16).
 static int OpMovie(const ScriptInstruction& ins, const ScriptRunContext&) {
-  if (ins.arg[0] < 0 || ins.arg[0] > 2) return RefuseScript("movie mode outside 0..2", ins.start);
   MessageState.skip = 0;
   MessageState.readSkip = 0;
   switch (ScriptPlayMovie(ins.arg[0], ins.text[1])) {

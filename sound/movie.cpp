@@ -120,12 +120,14 @@ void ReopenMovieAfterDisplayChange() {
 }
 
 int ScriptPlayMovie(int modeByte, const char* name) {
-  // Only a plain file name is looked for: a name from the script never reaches outside the game's folder.
+  // A mode the opcode does not know cannot be played; the movie on show, if any, plays on.
+  if (modeByte < 0 || modeByte > 2) return SCRIPT_MOVIE_START_FAILED;
+  // The name may hold folders, but a name from the script never reaches outside the game's folder.
   const char* folder = Settings.InstallType == 2 ? Settings.InstallDir : Settings.InstallSrc;
   std::string path;
   if (s_movie.movie || MovieMode) StopMovie();  // a movie already playing gives way
   MovieWaitMode = (uint32_t)(uint8_t)modeByte;
-  if (!name || !PlatformFindFile(folder, name, &path) || !OpenMovieStream(path.c_str(), 0))
+  if (!name || !PlatformFindFileBelow(folder, name, &path) || !OpenMovieStream(path.c_str(), 0))
     return SCRIPT_MOVIE_OPEN_FAILED;
   if (!StartMoviePlayback()) {
     ReleaseMovie();

@@ -69,11 +69,12 @@ void ReopenMovieAfterDisplayChange();
 enum {
   SCRIPT_MOVIE_PLAYING = 0,      // MovieMode = mode byte + 1: hide the message window and yield
   SCRIPT_MOVIE_OPEN_FAILED = 1,  // show text 15 with the file name
-  SCRIPT_MOVIE_START_FAILED = 2, // show text 16 (the movie has been released)
+  SCRIPT_MOVIE_START_FAILED = 2, // show text 16 (the movie has been released, or the mode is not 0..2)
 };
 
-// MOVIE (61): the movie `name` (a plain file name, found ignoring case) in InstallDir when InstallType is
-// 2, else in InstallSrc, opened and started; `modeByte` is stored in MovieWaitMode.
+// MOVIE (61): the movie `name` (code page 932; it may name folders below, with '\\' or '/'; found ignoring
+// case) in InstallDir when InstallType is 2, else in InstallSrc, opened and started; `modeByte` (0..2) is
+// stored in MovieWaitMode. A mode outside 0..2 fails to start and leaves everything as it was.
 int ScriptPlayMovie(int modeByte, const char* name);
 
 // Tests: the scaler used for frames of another size than the destination (StretchBlitFiltered unless set).

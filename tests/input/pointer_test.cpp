@@ -279,4 +279,36 @@ TEST_F(DrawnCursorTest, LeavingTheWindowHandsThePointerBack) {
   ExpectNoCursor();
 }
 
+// The window layer's leave event hands the pointer back even when the pointer is still read inside the
+// frame (the window system reports the last place it saw): the drawn arrow goes, the frame under it shows
+// again, and the system pointer is shown where it is. Full screen the pointer cannot leave.
+TEST_F(DrawnCursorTest, TheWindowsLeaveEventTakesTheArrowOff) {
+  HideSystemCursor();
+  Pointer(100, 100);
+  Update();
+  DrawCursor();
+  ExpectCursorAt(100, 100);
+  PlatformTestPushEvent(PlatformEvent{PLATFORM_EVENT_MOUSE_LEAVE, 0, 0, 0, -40, 100});
+  PlatformEvent ev;
+  while (PlatformPollEvent(&ev)) WindowProc(ev);
+  Update();
+  DrawCursor();
+  EXPECT_EQ(MouseInClient, 0u);
+  EXPECT_EQ(PlatformTestWindow.cursorShown, 1);
+  EXPECT_EQ(PlatformTestWindow.cursorX, 100);  // shown where it is, not moved
+  EXPECT_EQ(CursorX, -40);
+  ExpectNoCursor();
+  // Coming back over the frame, the game takes the pointer again.
+  Pointer(200, 200);
+  WindowProc(PlatformEvent{PLATFORM_EVENT_MOUSE_MOVE, 0, 0, 0, 200, 200});
+  EXPECT_EQ(PlatformTestWindow.cursorShown, 0);
+  Update();
+  DrawCursor();
+  ExpectCursorAt(200, 200);
+  FullScreenActive = 1;
+  WindowProc(PlatformEvent{PLATFORM_EVENT_MOUSE_LEAVE, 0, 0, 0, -40, 100});
+  EXPECT_EQ(MouseInClient, 1u);
+  EXPECT_EQ(PlatformTestWindow.cursorShown, 0);
+}
+
 }  // namespace

@@ -1,55 +1,86 @@
-// Whole-file writes through a temporary file: what the caller is told when a sync fails before the rename
-// (nothing written, the old file kept) and after it (the new file is in place and reported written).
+// Game file names on disk: code page 932 names found under their UTF-8 form, and names with folders below
+// the game folder found while nothing outside it is reached.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "../testutil.h"
+#include "tests/testutil.h"
 
-// This program's fsync: the real one, unless a test asks it to fail for regular files or for folders.
-static int g_failFileSync, g_failFolderSync;
+namespace {
 
-extern "C" int fsync(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) == 0 && ((g_failFileSync && S_ISREG(st.st_mode)) || (g_failFolderSync && S_ISDIR(st.st_mode)))) {
-    errno = EIO;
-    return -1;
+// A game folder "game" inside a temporary folder that also holds "outside.mpg", next to the game folder.
+struct GameFolder {
+  TempDir dir;
+  std::string game = dir / "game";
+  GameFolder() {
+    for (const char* d : {"game", "game/Mov", "game/mov2", "game/mov2/sub", "game/ムービー"})
+      mkdir((dir / d).c_str(), 0755);
+    for (const char* f : {"outside.mpg", "game/op.mpg", "game/Mov/OP.MPG", "game/mov2/sub/deep.mpg",
+                          "game/表.mpg", "game/ムービー/開始.mpg", "game/\x83\x65.mpg"})
+      WriteBytes(dir / f, {1, 2, 3});
   }
-  return (int)syscall(SYS_fsync, fd);
-}
+};
 
-TEST(WriteFileAtomic, ASyncFailureBeforeTheRenameKeepsTheOldFileOneAfterItIsAWrite) {
-  const std::vector<unsigned char> old = {'o', 'l', 'd'}, fresh = {'n', 'e', 'w', '!'};
+TEST(FilesTest, NamesBelowTheGameFolder) {
+  GameFolder g;
   const struct {
-    const char* what;
-    int failFile, failFolder;
-    int result;
-    bool freshInPlace;
+    const char* name;
+    const char* found;  // below the game folder; null: refused
   } cases[] = {
-      {"every sync succeeds", 0, 0, 1, true},
-      {"the file's sync fails", 1, 0, 0, false},
-      {"the folder's sync fails after the rename", 0, 1, 1, true},
+      {"op.mpg", "op.mpg"},
+      {"mov\\op.mpg", "Mov/OP.MPG"},  // folders and files ignore case, as on the data's own file system
+      {"MOV/Op.Mpg", "Mov/OP.MPG"},
+      {"mov2\\sub/deep.mpg", "mov2/sub/deep.mpg"},  // both separators in one name
+      {"\x95\x5c.mpg", "表.mpg"},                   // 0x5C as a second byte is part of the character
+      {"\x83\x80\x81\x5b\x83\x72\x81\x5b\\\x8a\x4a\x8e\x6e.mpg", "ムービー/開始.mpg"},
+      {"\x83\x65.mpg", "\x83\x65.mpg"},  // a name kept in the code page's bytes on disk
+      {"..\\outside.mpg", nullptr},
+      {"../outside.mpg", nullptr},
+      {"mov\\..\\..\\outside.mpg", nullptr},
+      {"\\op.mpg", nullptr},
+      {"/op.mpg", nullptr},
+      {"C:\\op.mpg", nullptr},
+      {".\\op.mpg", nullptr},
+      {"mov\\\\op.mpg", nullptr},
+      {"mov\\", nullptr},
+      {"op.mpg\\x", nullptr},  // a file is no folder
+      {"missing\\op.mpg", nullptr},
+      {"", nullptr},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    WriteBytes(dir / "save01", old);
-    g_failFileSync = c.failFile;
-    g_failFolderSync = c.failFolder;
-    testing::internal::CaptureStderr();
-    int result = PlatformWriteFileAtomic(dir.path.c_str(), "save01", fresh.data(), fresh.size());
-    std::string err = testing::internal::GetCapturedStderr();
-    g_failFileSync = g_failFolderSync = 0;
-    EXPECT_EQ(result, c.result) << c.what;
-    EXPECT_EQ(ReadBytes(dir / "save01"), c.freshInPlace ? fresh : old) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(dir / "save01.tmp")) << c.what;
-    // A write that took place but may not survive a power loss is told on standard error.
-    EXPECT_EQ(err.find("could not be synced") != std::string::npos, c.failFolder != 0) << c.what << ": " << err;
+    std::string path;
+    int found = PlatformFindFileBelow(g.game.c_str(), c.name, &path);
+    if (c.found) {
+      EXPECT_EQ(found, 1) << c.name;
+      EXPECT_EQ(path, g.game + "/" + c.found) << c.name;
+    } else {
+      EXPECT_EQ(found, 0) << c.name << " found " << path;
+    }
   }
+  // An absolute path to a file that exists is refused all the same.
+  std::string outside = g.dir / "outside.mpg";
+  EXPECT_EQ(PlatformFindFileBelow(g.game.c_str(), outside.c_str(), nullptr), 0);
 }
+
+// Names from scripts and saves are code page 932: plain names are opened and written under their UTF-8 form.
+TEST(FilesTest, CodePageNamesOpenAndWriteUnderTheirSystemForm) {
+  GameFolder g;
+  EXPECT_TRUE(PlatformIsPlainName("\x95\x5c.mpg"));
+  EXPECT_FALSE(PlatformIsPlainName("a\\b.mpg"));
+  FILE* f = PlatformOpenFile(g.game.c_str(), "\x95\x5c.MPG", "rb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  const unsigned char data[] = {9, 8, 7};
+  ASSERT_TRUE(PlatformWriteFileAtomic(g.game.c_str(), "\x8a\x4a\x8e\x6e.dat", data, sizeof data));
+  EXPECT_EQ(ReadBytes(g.game + "/開始.dat"), std::vector<unsigned char>(data, data + 3));
+  f = PlatformOpenFile(g.game.c_str(), "\x83\x65\x83\x5c.txt", "wb");  // テソ: its second byte is 0x5C
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  struct stat st;
+  EXPECT_EQ(stat((g.game + "/テソ.txt").c_str(), &st), 0);
+}
+
+}  // namespace

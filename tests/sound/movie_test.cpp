@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "app/closerequest.h"
 #include "app/frame.h"
 #include "app/framedraw.h"
 #include "display/display.h"
@@ -32,6 +33,18 @@ struct MovieTest : MovieFixture {
   }
   // Opens and starts `name` as the MOVIE opcode does.
   void Play(const char* name, int mode = 0) { ASSERT_EQ(ScriptPlayMovie(mode, name), SCRIPT_MOVIE_PLAYING) << name; }
+  // Assembles `source` as the script "MOV" of a RIO.ARC in the movie folder and loads it; variables cleared.
+  static void LoadMovieScript(const char* source) {
+    std::vector<uint8_t> code;
+    std::string error;
+    ASSERT_TRUE(AssembleScriptFile(source, &code, &error)) << error;
+    std::string arc = TestMovies::Get().dir / "RIO.ARC";
+    ASSERT_TRUE(WriteArchiveFile(arc.c_str(), {{"MOV.scr", std::vector<unsigned char>(code.begin(), code.end())}},
+                                 &error))
+        << error;
+    ASSERT_TRUE(LoadScript("RIO.ARC", "MOV"));
+    memset(ScriptVariables, 0, sizeof ScriptVariables);
+  }
 };
 
 // The frame on show at chosen clock values is the last one whose time has come (25 frames a second), with
@@ -284,7 +297,7 @@ TEST_F(MovieTest, BadMovies) {
       {"text.mpg", SCRIPT_MOVIE_OPEN_FAILED},
       {"sound.mpg", SCRIPT_MOVIE_OPEN_FAILED},  // no picture
       {"../main.mpg", SCRIPT_MOVIE_OPEN_FAILED},
-      {"sub/main.mpg", SCRIPT_MOVIE_OPEN_FAILED},
+      {"sub/main.mpg", SCRIPT_MOVIE_OPEN_FAILED},  // no such folder
       {"", SCRIPT_MOVIE_OPEN_FAILED},
   };
   for (const auto& c : cases) {
@@ -298,6 +311,41 @@ TEST_F(MovieTest, BadMovies) {
   EXPECT_EQ(ThreadCount(), threads + 1);  // the decoding thread
   StopMovie();
   EXPECT_EQ(ThreadCount(), threads);
+}
+
+// A movie's name may hold folders below the game folder, with either separator, and code page 932 text
+// (found under its UTF-8 name); a name reaching outside is refused as missing. A mode byte outside 0..2
+// cannot be played, and leaves the movie on show playing.
+TEST_F(MovieTest, NamesWithFoldersAndCodePageText) {
+  TestMovies& movies = TestMovies::Get();
+  std::filesystem::create_directories(movies.dir / "mov/ムービー");
+  std::filesystem::copy_file(movies.dir / "short.mpg", movies.dir / "mov/OP.mpg",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(movies.dir / "short.mpg", movies.dir / "mov/ムービー/表.mpg",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string outside = "..\\" + std::filesystem::path(movies.dir.path).filename().string() + "\\short.mpg";
+  const struct {
+    std::string name;
+    int result;
+  } cases[] = {
+      {"mov\\op.mpg", SCRIPT_MOVIE_PLAYING},
+      {"MOV/OP.MPG", SCRIPT_MOVIE_PLAYING},
+      {"mov\\\x83\x80\x81\x5b\x83\x72\x81\x5b/\x95\x5c.mpg", SCRIPT_MOVIE_PLAYING},
+      {outside, SCRIPT_MOVIE_OPEN_FAILED},
+      {"mov\\..\\short.mpg", SCRIPT_MOVIE_OPEN_FAILED},
+      {movies.dir / "short.mpg", SCRIPT_MOVIE_OPEN_FAILED},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScriptPlayMovie(0, c.name.c_str()), c.result) << c.name;
+    EXPECT_EQ(MovieStreamOpen(), c.result == SCRIPT_MOVIE_PLAYING) << c.name;
+    StopMovie();
+  }
+  Play("main.mpg", 1);
+  for (int mode : {3, -1, 127}) {
+    EXPECT_EQ(ScriptPlayMovie(mode, "short.mpg"), SCRIPT_MOVIE_START_FAILED) << mode;
+    EXPECT_TRUE(MovieStreamOpen()) << mode;
+    EXPECT_EQ(MovieMode, 2u) << mode;
+  }
 }
 
 // A truncated movie plays what it has and ends; so does one whose picture changes size midway (every frame
@@ -421,9 +469,7 @@ namespace {
 // The MOVIE opcode: with a waiting mode the script holds until the movie ends (or the player skips it) and
 // then goes on; a movie that cannot be opened shows its box and play goes on at the next frame.
 TEST_F(MovieTest, ScriptWaitsForTheMovieAndGoesOn) {
-  std::vector<uint8_t> code;
-  std::string error;
-  ASSERT_TRUE(AssembleScriptFile(
+  ASSERT_NO_FATAL_FAILURE(LoadMovieScript(
       "  MOVIE 1, \"short.mpg\"\n"
       "  VAR 1, 10, 0, 1\n"
       "  MOVIE 0, \"missing.mpg\"\n"
@@ -432,15 +478,7 @@ TEST_F(MovieTest, ScriptWaitsForTheMovieAndGoesOn) {
       "  VAR 1, 12, 0, 1\n"
       "loop:\n"
       "  WAIT\n"
-      "  GOTO loop\n",
-      &code, &error))
-      << error;
-  std::string arc = TestMovies::Get().dir / "RIO.ARC";
-  ASSERT_TRUE(WriteArchiveFile(arc.c_str(), {{"MOV.scr", std::vector<unsigned char>(code.begin(), code.end())}},
-                               &error))
-      << error;
-  ASSERT_TRUE(LoadScript("RIO.ARC", "MOV"));
-  memset(ScriptVariables, 0, sizeof ScriptVariables);
+      "  GOTO loop\n"));
   MessageState.skip = 1;
   EXPECT_EQ(RunScript(0, 1000), 1);
   EXPECT_EQ(MovieMode, 2u);
@@ -462,6 +500,25 @@ TEST_F(MovieTest, ScriptWaitsForTheMovieAndGoesOn) {
   EXPECT_EQ(RunScript(0, 1000), 1);
   EXPECT_EQ(ScriptVariables[12], 1);
   StopMovie();  // the player's skip
+  ReleaseScript();
+}
+
+// A mode byte outside the opcode's three is a movie that cannot be played: its box, and the script goes on
+// at the next frame; the game is not closed.
+TEST_F(MovieTest, ScriptGoesOnAfterABadModeByte) {
+  ASSERT_NO_FATAL_FAILURE(LoadMovieScript(
+      "  MOVIE 3, \"short.mpg\"\n"
+      "  VAR 1, 10, 0, 1\n"
+      "loop:\n"
+      "  WAIT\n"
+      "  GOTO loop\n"));
+  TakeCloseMessage();
+  EXPECT_EQ(RunScript(0, 1000), 0);  // the box, and the run ends there
+  EXPECT_FALSE(ScriptHalted());
+  EXPECT_FALSE(CloseMessagePending());
+  EXPECT_EQ(MovieMode, 0u);
+  EXPECT_EQ(RunScript(0, 1000), 1);
+  EXPECT_EQ(ScriptVariables[10], 1);
   ReleaseScript();
 }
 

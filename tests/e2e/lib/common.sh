@@ -8,7 +8,7 @@ TMP=$(mktemp -d /tmp/brc-e2e-XXXXXX)
 XVFB_PID=
 PIDS=()
 
-# stop PID: SIGTERM, and SIGKILL after 5 s (a program held by a message box never ends on a close request).
+# stop PID: SIGTERM, and SIGKILL after 5 s (a program that hangs).
 stop() {
   local i
   kill "$1" 2>/dev/null || return 0
@@ -46,9 +46,38 @@ start_xvfb() {
   fail "no free display for Xvfb"
 }
 
+# with_cached NAME MAKER USER: runs USER with the folder BUILD/e2e-cache/NAME, which MAKER (given a folder
+# to fill) makes once per build folder, and again when a tool of BUILD/tools or a file of sample/ is newer
+# than it. Making and using happen under one lock: tests running side by side wait while one makes the
+# data, and never see it half made or replaced. USER must copy what it may change.
+CACHE=$BUILD/e2e-cache
+with_cached() {
+  local dir=$CACHE/$1
+  mkdir -p "$CACHE" || return 1
+  (
+    flock 9 || exit 1
+    if [ ! -f "$dir/.made" ] ||
+      [ -n "$(find "$BUILD/tools" -maxdepth 1 -type f -newer "$dir/.made" -print -quit)" ] ||
+      [ -n "$(find "$SRC/sample" -newer "$dir/.made" -print -quit)" ]; then
+      rm -rf "$dir" "$dir.new" && mkdir -p "$dir.new" && "$2" "$dir.new" && touch "$dir.new/.made" &&
+        mv "$dir.new" "$dir" || exit 1
+    fi
+    "$3" "$dir"
+  ) 9>"$CACHE/.lock"
+}
+
+sample_make() { "$SRC/sample/make-sample.sh" "$BUILD" "$1" >/dev/null; }
+# A copy of the cached sample as TMP/sample, and its settings naming that folder.
+sample_copy() {
+  cp -r "$1/sample" "$TMP/sample" && mkdir -p "$TMP/sample-config/Nolt" &&
+    sed 's#^"\(Install\(Dir\|Src\)\)"=".*"$#"\1"="'"$TMP/sample"'"#' "$1/sample-config/Nolt/BRIARCHORUS.reg" \
+      >"$TMP/sample-config/Nolt/BRIARCHORUS.reg"
+}
+
 # A sample game of this test's own: TMP/sample and its settings in TMP/sample-config.
 make_sample() {
-  GAME=$("$SRC/sample/make-sample.sh" "$BUILD" "$TMP") || fail "the sample could not be made"
+  with_cached sample sample_make sample_copy || fail "the sample could not be made"
+  GAME=$TMP/sample
   export XDG_CONFIG_HOME=$TMP/sample-config
   mkdir -p "$TMP/run" && chmod 700 "$TMP/run"
   export XDG_RUNTIME_DIR=$TMP/run  # the single-instance lock of this test only
@@ -66,14 +95,19 @@ picture() {
 # make_chip FILE...: the game's CHIP.ARC of these pictures and of the ones every game holds (the window skin,
 # the cursor, ...: what sampleart paints); a picture given here takes the place of sampleart's of that name.
 make_chip() {
-  local ui=$TMP/ui f names=" " files=()
-  mkdir -p "$ui" && "$BUILD/tools/sampleart" "$ui" >/dev/null || fail "sampleart"
-  for f in "$@"; do names+="$(basename "${f,,}") "; done
-  for f in "$ui"/*; do
+  CHIP_PICTURES=("$@")
+  with_cached ui chip_make chip_pack || fail "CHIP.ARC could not be made"
+}
+chip_make() { "$BUILD/tools/sampleart" "$1" >/dev/null; }
+# Packs CHIP_PICTURES and the pictures of the folder $1 that they do not replace into GAME/CHIP.ARC.
+chip_pack() {
+  local f names=" " files=()
+  for f in "${CHIP_PICTURES[@]}"; do names+="$(basename "${f,,}") "; done
+  for f in "$1"/*; do
     [ -f "$f" ] && [[ "$names" != *" $(basename "${f,,}") "* ]] && files+=("$f")
   done
   rm -f "$GAME/CHIP.ARC"
-  "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "$@" "${files[@]}" >/dev/null || fail "arcpack"
+  "$BUILD/tools/arcpack" create "$GAME/CHIP.ARC" "${CHIP_PICTURES[@]}" "${files[@]}" >/dev/null
 }
 
 # wait_for SECONDS COMMAND...: 0 once the command succeeds; 1 when SECONDS of wall time have passed (a slow
