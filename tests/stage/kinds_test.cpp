@@ -308,6 +308,23 @@ TEST_F(KindTest, WaveFadesAndLineNoise) {
   }
 }
 
+// The zoom in (kind 5) draws nothing at step 0: the first frame is the one shown before the change, the
+// overlays it carried included; from step 1 the new scene's centre covers the whole frame.
+TEST_F(KindTest, ZoomInKeepsTheFrameBeforeTheChangeAtStepZero) {
+  for (const TestFormat& fmt : kTestFormats) {
+    Scene(fmt);
+    PlatformRect band{0, 460, 800, 600};  // a window drawn over the old scene in the frame before
+    PlatformFillRect(SlotSurface(0), &band, Pack(f, Rgb{0, Max(f.g), 0}));
+    const std::vector<unsigned char> before = Snapshot(SlotSurface(0));
+    ASSERT_TRUE(DrawStep(5, 0));
+    EXPECT_TRUE(Snapshot(SlotSurface(0)) == before) << f.name;
+    ASSERT_TRUE(DrawStep(5, 1));
+    for (auto [x, y] : {std::pair{0, 0}, {400, 300}, {799, 599}, {10, 500}})
+      EXPECT_RGB(At(x, y), blue, "step 1 at " << x << "," << y);
+    EXPECT_FALSE(DrawStep(5, 32));
+  }
+}
+
 // The fake table kernel: records each call.
 std::vector<std::tuple<SlotId, SlotId, SlotId, int32_t>> g_calls;
 int FakeKernel(SlotId dst, SlotId newScene, SlotId oldScene, int32_t step) {
