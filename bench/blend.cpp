@@ -1,6 +1,6 @@
 // Speed of the surface blend at 32 bits on 800 x 600 surfaces, against pixman on the same buffers (one
 // alpha: OVER through a solid alpha mask; 8-bit mask: OVER through an a8 mask; additive: ADD), and of each
-// accelerated body against its plain body (blend at 16 and 32 bits, planar upload). The blends work in
+// accelerated body against its plain body (blend at 16, 24 and 32 bits, planar upload). The blends work in
 // place (destination = source 1), as pixman's do. The last lines print the ratios of the times.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -83,14 +83,14 @@ void BM_PixmanAdd(benchmark::State& st) {
 }
 
 // Body against body on prepared jobs (in place, 800 x 600).
-PixelFormat fmt16, fmt32;
-std::vector<unsigned char> buf16a, buf16b, buf32a, buf32b;
+PixelFormat fmt16, fmt24, fmt32;
+std::vector<unsigned char> buf16a, buf16b, buf24a, buf24b, buf32a, buf32b;
 
 BlendJob Job(uint32_t depth, uint32_t flags, uint32_t alpha) {
   BlendJob j;
-  int32_t bpp = depth == 16 ? 2 : 4;
-  std::vector<unsigned char>& a = depth == 16 ? buf16a : buf32a;
-  std::vector<unsigned char>& b = depth == 16 ? buf16b : buf32b;
+  int32_t bpp = (int32_t)depth / 8;
+  std::vector<unsigned char>& a = depth == 16 ? buf16a : depth == 24 ? buf24a : buf32a;
+  std::vector<unsigned char>& b = depth == 16 ? buf16b : depth == 24 ? buf24b : buf32b;
   j.dst = a.data();
   j.src1 = a.data();
   j.src2 = b.data();
@@ -103,7 +103,7 @@ BlendJob Job(uint32_t depth, uint32_t flags, uint32_t alpha) {
   j.flags = flags;
   j.key = 0x123456;
   j.depth = depth;
-  j.format = depth == 16 ? &fmt16 : &fmt32;
+  j.format = depth == 16 ? &fmt16 : depth == 24 ? &fmt24 : &fmt32;
   return j;
 }
 
@@ -129,9 +129,10 @@ int main(int argc, char** argv) {
     ReadPixelFormat16(p16, &fmt16);
     PlatformReleaseSurface(p16);
     fmt32 = DisplayPixelFormat;
+    fmt24 = fmt32;
     std::mt19937 rng(2);
-    for (auto* v : {&buf16a, &buf16b, &buf32a, &buf32b}) {
-      v->resize((size_t)W * H * (v == &buf16a || v == &buf16b ? 2 : 4));
+    for (auto* v : {&buf16a, &buf16b, &buf24a, &buf24b, &buf32a, &buf32b}) {
+      v->resize((size_t)W * H * (v == &buf16a || v == &buf16b ? 2 : v == &buf24a || v == &buf24b ? 3 : 4));
       for (auto& x : *v) x = (unsigned char)rng();
     }
   }
@@ -151,12 +152,14 @@ int main(int argc, char** argv) {
     uint32_t depth;
     void (*run)(const BlendJob*);
   };
-  std::vector<Body> bodies = {{"plain", 16, BlendSurfaces16}, {"plain", 32, BlendSurfaces32}};
+  std::vector<Body> bodies = {{"plain", 16, BlendSurfaces16}, {"plain", 24, BlendSurfaces32}, {"plain", 32, BlendSurfaces32}};
 #if BRC_VECTOR_X86
   bodies.push_back({"sse2", 16, BlendSurfaces16Sse2});
+  bodies.push_back({"sse2", 24, BlendSurfaces32Sse2});
   bodies.push_back({"sse2", 32, BlendSurfaces32Sse2});
   if (CpuHasAvx2()) {
     bodies.push_back({"avx2", 16, BlendSurfaces16Avx2});
+    bodies.push_back({"avx2", 24, BlendSurfaces32Avx2});
     bodies.push_back({"avx2", 32, BlendSurfaces32Avx2});
   }
 #endif

@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+
 // ---------------------------------------------------------------------------------------------------------
 // Plain bodies
 
@@ -93,29 +94,129 @@ void BlendRow32(unsigned char* d, const unsigned char* s1, const unsigned char* 
   }
 }
 
+// Row y of each buffer of a job: destination, sources, mask (null without kBlendMask).
+struct JobRow {
+  unsigned char* d;
+  const unsigned char *s1, *s2;
+  const uint8_t* m;
+};
+
+inline JobRow RowOf(const BlendJob* job, int32_t y) {
+  return JobRow{job->dst + (ptrdiff_t)y * job->dstPitch, job->src1 + (ptrdiff_t)y * job->src1Pitch,
+                job->src2 + (ptrdiff_t)y * job->src2Pitch,
+                job->flags & kBlendMask ? job->mask + (ptrdiff_t)y * job->maskPitch : nullptr};
+}
+
+// Every row of `job` through the plain row `row`.
+template <class Row>
+void PlainRows(const BlendJob* job, Row row) {
+  Channels ch = ChannelsOf(job);
+  for (int32_t y = 0; y < job->height; y++) {
+    auto [d, s1, s2, m] = RowOf(job, y);
+    row(d, s1, s2, m, job->width, job, ch);
+  }
+}
+
 }  // namespace
 
-void BlendSurfaces16(const BlendJob* job) {
-  Channels ch = ChannelsOf(job);
-  for (int32_t y = 0; y < job->height; y++)
-    BlendRow16(job->dst + (ptrdiff_t)y * job->dstPitch, job->src1 + (ptrdiff_t)y * job->src1Pitch,
-               job->src2 + (ptrdiff_t)y * job->src2Pitch, job->mask ? job->mask + (ptrdiff_t)y * job->maskPitch : nullptr,
-               job->width, job, ch);
-}
-
-void BlendSurfaces32(const BlendJob* job) {
-  Channels ch = ChannelsOf(job);
-  for (int32_t y = 0; y < job->height; y++)
-    BlendRow32(job->dst + (ptrdiff_t)y * job->dstPitch, job->src1 + (ptrdiff_t)y * job->src1Pitch,
-               job->src2 + (ptrdiff_t)y * job->src2Pitch, job->mask ? job->mask + (ptrdiff_t)y * job->maskPitch : nullptr,
-               job->width, job, ch);
-}
+void BlendSurfaces16(const BlendJob* job) { PlainRows(job, BlendRow16); }
+void BlendSurfaces32(const BlendJob* job) { PlainRows(job, BlendRow32); }
 
 // ---------------------------------------------------------------------------------------------------------
-// Vector bodies (x86-64). Each row runs whole vector steps, then its last pixels through the plain row.
+// Vector bodies (x86-64): one body per depth, written over vectors of N bytes in the compiler's vector
+// types and built twice, as SSE2 (N = 16) and inside functions compiled for AVX2 (N = 32). The few steps
+// those types do not express well (widening bytes, packing them back, saturating adds, spreading pixel
+// weights) are functions by width. Each row runs whole vector steps, then its last pixels through the
+// plain row. The templates are always inlined and only ever called directly: a body taken by its address
+// would be built without AVX2.
 
 #if BRC_VECTOR_X86
 namespace {
+
+// The vectors of one width: U8 the N bytes of a step; U16 and S16 the same bytes as 16-bit lanes (pixels at
+// depth 16, or bytes widened); U32 as 32-bit lanes (pixels at depth 32).
+template <int N>
+struct Vec {
+  typedef uint8_t U8 __attribute__((vector_size(N)));
+  typedef uint16_t U16 __attribute__((vector_size(N)));
+  typedef int16_t S16 __attribute__((vector_size(N)));
+  typedef uint32_t U32 __attribute__((vector_size(N)));
+};
+typedef Vec<16> V16;
+typedef Vec<32> V32;
+
+// Every lane of *v set to x. (A function rather than the inline form V{} + x: with that form GCC may build
+// the vector again lane by lane inside the loops.)
+template <class V, class T>
+__attribute__((always_inline)) inline void Splat(T x, V* v) {
+  *v = V{} + x;
+}
+
+// Mask bytes widened to 16-bit lanes become their weights: m ? m + 1 : 0 (a true comparison is -1).
+template <class W>
+__attribute__((always_inline)) inline void MaskWeights(W* w) {
+  *w -= (W)(*w != 0);
+}
+
+// The steps by width. The 32-byte forms work within each 16-byte half, as the AVX2 unpacks and packs do;
+// Widen and Narrow undo each other, so the bytes keep their places.
+
+// The low (bytes 0-7 of each half) and high (bytes 8-15) bytes of `a` widened to 16-bit lanes.
+inline void Widen(const V16::U8& a, V16::U16* lo, V16::U16* hi) {
+  *lo = (V16::U16)_mm_unpacklo_epi8((__m128i)a, _mm_setzero_si128());
+  *hi = (V16::U16)_mm_unpackhi_epi8((__m128i)a, _mm_setzero_si128());
+}
+__attribute__((target("avx2"))) inline void Widen(const V32::U8& a, V32::U16* lo, V32::U16* hi) {
+  *lo = (V32::U16)_mm256_unpacklo_epi8((__m256i)a, _mm256_setzero_si256());
+  *hi = (V32::U16)_mm256_unpackhi_epi8((__m256i)a, _mm256_setzero_si256());
+}
+
+// 16-bit lanes back to bytes, saturated to 0..255.
+inline void Narrow(const V16::U16& lo, const V16::U16& hi, V16::U8* out) {
+  *out = (V16::U8)_mm_packus_epi16((__m128i)lo, (__m128i)hi);
+}
+__attribute__((target("avx2"))) inline void Narrow(const V32::U16& lo, const V32::U16& hi, V32::U8* out) {
+  *out = (V32::U8)_mm256_packus_epi16((__m256i)lo, (__m256i)hi);
+}
+
+// Bytes added, saturated at 255.
+inline void AddSaturated(const V16::U8& a, const V16::U8& b, V16::U8* out) {
+  *out = (V16::U8)_mm_adds_epu8((__m128i)a, (__m128i)b);
+}
+__attribute__((target("avx2"))) inline void AddSaturated(const V32::U8& a, const V32::U8& b, V32::U8* out) {
+  *out = (V32::U8)_mm256_adds_epu8((__m256i)a, (__m256i)b);
+}
+
+// The weights of the pixels of a step at depth 16 (8 or 16 mask bytes at `m`), one lane a pixel.
+inline void PixelWeights(const uint8_t* m, V16::U16* w) {
+  *w = (V16::U16)_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)m), _mm_setzero_si128());
+  MaskWeights(w);
+}
+__attribute__((target("avx2"))) inline void PixelWeights(const uint8_t* m, V32::U16* w) {
+  *w = (V32::U16)_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)m));
+  MaskWeights(w);
+}
+
+// The weights of the pixels of a step at depth 32 (4 or 8 mask bytes at `m`), each in the four lanes that
+// Widen gives its bytes.
+inline void PixelWeights(const uint8_t* m, V16::U16* lo, V16::U16* hi) {
+  uint32_t bytes;
+  memcpy(&bytes, m, 4);
+  V16::U16 w = (V16::U16)_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)bytes), _mm_setzero_si128());
+  MaskWeights(&w);
+  __m128i t = _mm_unpacklo_epi16((__m128i)w, (__m128i)w);
+  *lo = (V16::U16)_mm_unpacklo_epi32(t, t);
+  *hi = (V16::U16)_mm_unpackhi_epi32(t, t);
+}
+__attribute__((target("avx2"))) inline void PixelWeights(const uint8_t* m, V32::U16* lo, V32::U16* hi) {
+  uint64_t bytes;
+  memcpy(&bytes, m, 8);
+  V16::U16 w = (V16::U16)_mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)bytes), _mm_setzero_si128());
+  MaskWeights(&w);
+  __m256i t = _mm256_set_m128i(_mm_unpackhi_epi16((__m128i)w, (__m128i)w), _mm_unpacklo_epi16((__m128i)w, (__m128i)w));
+  *lo = (V32::U16)_mm256_unpacklo_epi32(t, t);
+  *hi = (V32::U16)_mm256_unpackhi_epi32(t, t);
+}
 
 // The vector bodies at depth 32 treat the pixel as four bytes: they serve formats whose three channels are
 // distinct whole bytes.
@@ -151,19 +252,6 @@ void BlendBytes(unsigned char* d, const unsigned char* s1, const unsigned char* 
   }
 }
 
-template <typename Step>
-void RunByteStream(const BlendJob* job, int32_t chunk, Step step) {
-  int32_t n = job->width * 3, body = n / chunk * chunk;
-  int add = (job->flags & kBlendAdd) != 0;
-  for (int32_t y = 0; y < job->height; y++) {
-    unsigned char* d = job->dst + (ptrdiff_t)y * job->dstPitch;
-    const unsigned char* s1 = job->src1 + (ptrdiff_t)y * job->src1Pitch;
-    const unsigned char* s2 = job->src2 + (ptrdiff_t)y * job->src2Pitch;
-    for (int32_t i = 0; i < body; i += chunk) step(d + i, s1 + i, s2 + i);
-    BlendBytes(d + body, s1 + body, s2 + body, n - body, job->alpha, add);
-  }
-}
-
 // The 16-bit vector bodies keep channel values and products in 16-bit lanes: channels of at most 8 bits.
 int SmallChannels16(const BlendJob* job, const Channels& ch) {
   if (job->depth != 16) return 0;
@@ -172,305 +260,178 @@ int SmallChannels16(const BlendJob* job, const Channels& ch) {
   return 1;
 }
 
-inline const uint8_t* MaskRow(const BlendJob* job, int32_t y) {
-  return job->flags & kBlendMask ? job->mask + (ptrdiff_t)y * job->maskPitch : nullptr;
-}
-
-// Weights m ? m + 1 : 0 of eight mask bytes (in the low eight bytes of `m8`) as 16-bit lanes.
-inline __m128i Weights8(__m128i m8) {
-  __m128i zero = _mm_setzero_si128();
-  __m128i m = _mm_unpacklo_epi8(m8, zero);
-  __m128i one = _mm_set1_epi16(1);
-  return _mm_sub_epi16(_mm_add_epi16(m, one), _mm_and_si128(_mm_cmpeq_epi16(m, zero), one));
-}
-
-// Mix or add of 8 byte lanes (16-bit lanes holding values 0..255) with weights w.
-inline __m128i Mix16(__m128i a, __m128i b, __m128i w) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w)), 8);
-}
-
-}  // namespace
-
-void BlendSurfaces32Sse2(const BlendJob* job) {
-  if (ByteStream24(job)) {
-    const __m128i w = _mm_set1_epi16((short)job->alpha), zero = _mm_setzero_si128();
-    const int add = (job->flags & kBlendAdd) != 0;
-    RunByteStream(job, 16, [&](unsigned char* d, const unsigned char* s1, const unsigned char* s2) {
-      __m128i p1 = _mm_loadu_si128((const __m128i*)s1), p2 = _mm_loadu_si128((const __m128i*)s2), out;
-      if (add) {
-        __m128i tl = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p2, zero), w), 8);
-        __m128i th = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p2, zero), w), 8);
-        out = _mm_adds_epu8(p1, _mm_packus_epi16(tl, th));
-      } else {
-        out = _mm_packus_epi16(Mix16(_mm_unpacklo_epi8(p1, zero), _mm_unpacklo_epi8(p2, zero), w),
-                               Mix16(_mm_unpackhi_epi8(p1, zero), _mm_unpackhi_epi8(p2, zero), w));
-      }
-      _mm_storeu_si128((__m128i*)d, out);
-    });
+// Mix or add, byte by byte, of `a` and `b` with the 16-bit weights `wl` and `wh` of the bytes Widen puts in
+// its low and high lanes: the plain rule. The mix s1 * 256 + (s2 - s1) * w lies in 0..65280, so 16-bit lanes
+// hold it.
+template <int N>
+__attribute__((always_inline)) inline void MixBytes(const typename Vec<N>::U8& a, const typename Vec<N>::U8& b,
+                                                    const typename Vec<N>::U16& wl, const typename Vec<N>::U16& wh,
+                                                    int add, typename Vec<N>::U8* out) {
+  typedef typename Vec<N>::U16 U16;
+  U16 bl, bh;
+  Widen(b, &bl, &bh);
+  if (add) {
+    typename Vec<N>::U8 t;
+    Narrow((U16)(bl * wl >> 8), (U16)(bh * wh >> 8), &t);
+    AddSaturated(a, t, out);
     return;
   }
-  if (!ByteChannels32(job)) {
-    BlendSurfaces32(job);
-    return;
+  U16 al, ah;
+  Widen(a, &al, &ah);
+  Narrow((U16)(((al << 8) + (bl - al) * wl) >> 8), (U16)(((ah << 8) + (bh - ah) * wh) >> 8), out);
+}
+
+// Depth 24 as byte streams (ByteStream24).
+template <int N>
+__attribute__((always_inline)) inline void BlendByteStream(const BlendJob* job) {
+  typedef Vec<N> V;
+  typename V::U16 w;
+  Splat((uint16_t)job->alpha, &w);
+  const int add = (job->flags & kBlendAdd) != 0;
+  const int32_t n = job->width * 3, body = n / N * N;
+  for (int32_t y = 0; y < job->height; y++) {
+    auto [d, s1, s2, m] = RowOf(job, y);
+    for (int32_t i = 0; i < body; i += N) {
+      typename V::U8 p1, p2, out;
+      memcpy(&p1, s1 + i, N);
+      memcpy(&p2, s2 + i, N);
+      MixBytes<N>(p1, p2, w, w, add, &out);
+      memcpy(d + i, &out, N);
+    }
+    BlendBytes(d + body, s1 + body, s2 + body, n - body, job->alpha, add);
   }
+}
+
+// How the steps of a depth-32 blend make their bytes, fixed for a whole call: the whole-weight cases need
+// no arithmetic (a mix at 0 or 256 takes one source, an addition at 256 adds with saturation).
+enum Step32 { kTakeSource, kAddWhole, kWeighOne, kWeighByMask };
+
+// The depth-32 rows of `job` with whole-byte channels (N / 4 pixels a step) by the step `S`, mixing or (Add)
+// adding.
+template <int N, int S, int Add>
+__attribute__((always_inline)) inline void Blend32Rows(const BlendJob* job) {
+  typedef Vec<N> V;
+  constexpr int32_t P = N / 4;
   Channels ch = ChannelsOf(job);
   const PixelFormat* f = job->format;
-  const __m128i keep = _mm_set1_epi32((int)(f->RMask | f->GMask | f->BMask));
-  const __m128i low24 = _mm_set1_epi32(0xFFFFFF);
-  const __m128i key = _mm_set1_epi32((int)job->key);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alpha = _mm_set1_epi16((short)job->alpha);
-  const int useMask = (job->flags & kBlendMask) != 0, add = (job->flags & kBlendAdd) != 0,
-            keyed = (job->flags & kBlendKey) != 0;
-  const int32_t body = job->width & ~3;
+  typename V::U32 keep, low24, key;
+  typename V::U16 alpha;
+  Splat(f->RMask | f->GMask | f->BMask, &keep);
+  Splat(0xFFFFFFu, &low24);
+  Splat(job->key, &key);
+  Splat((uint16_t)job->alpha, &alpha);
+  const int keyed = (job->flags & kBlendKey) != 0, second = job->alpha != 0;
+  const int32_t body = job->width / P * P;
   for (int32_t y = 0; y < job->height; y++) {
-    unsigned char* d = job->dst + (ptrdiff_t)y * job->dstPitch;
-    const unsigned char* s1 = job->src1 + (ptrdiff_t)y * job->src1Pitch;
-    const unsigned char* s2 = job->src2 + (ptrdiff_t)y * job->src2Pitch;
-    const uint8_t* m = MaskRow(job, y);
-    for (int32_t x = 0; x < body; x += 4) {
-      __m128i p1 = _mm_loadu_si128((const __m128i*)(s1 + 4 * x));
-      __m128i p2 = _mm_loadu_si128((const __m128i*)(s2 + 4 * x));
-      __m128i wl = alpha, wh = alpha;
-      if (useMask) {
-        uint32_t bytes;
-        memcpy(&bytes, m + x, 4);
-        __m128i w = Weights8(_mm_cvtsi32_si128((int)bytes));
-        __m128i t = _mm_unpacklo_epi16(w, w);
-        wl = _mm_unpacklo_epi32(t, t);
-        wh = _mm_unpackhi_epi32(t, t);
-      }
-      __m128i out;
-      if (add) {
-        __m128i tl = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p2, zero), wl), 8);
-        __m128i th = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p2, zero), wh), 8);
-        out = _mm_adds_epu8(p1, _mm_packus_epi16(tl, th));
+    auto [d, s1, s2, m] = RowOf(job, y);
+    for (int32_t x = 0; x < body; x += P) {
+      typename V::U8 p1, p2, out;
+      memcpy(&p1, s1 + 4 * x, N);
+      memcpy(&p2, s2 + 4 * x, N);
+      if constexpr (S == kTakeSource) {
+        out = second ? p2 : p1;
+      } else if constexpr (S == kAddWhole) {
+        AddSaturated(p1, p2, &out);
       } else {
-        __m128i rl = Mix16(_mm_unpacklo_epi8(p1, zero), _mm_unpacklo_epi8(p2, zero), wl);
-        __m128i rh = Mix16(_mm_unpackhi_epi8(p1, zero), _mm_unpackhi_epi8(p2, zero), wh);
-        out = _mm_packus_epi16(rl, rh);
+        typename V::U16 wl = alpha, wh = alpha;
+        if constexpr (S == kWeighByMask) PixelWeights(m + x, &wl, &wh);
+        MixBytes<N>(p1, p2, wl, wh, Add, &out);
       }
-      out = _mm_and_si128(out, keep);
-      if (keyed) {
-        __m128i sel = _mm_cmpeq_epi32(_mm_and_si128(p2, low24), key);
-        out = _mm_or_si128(_mm_and_si128(sel, p1), _mm_andnot_si128(sel, out));
-      }
-      _mm_storeu_si128((__m128i*)(d + 4 * x), out);
+      typename V::U32 px = (typename V::U32)out & keep;
+      if (keyed) px = ((typename V::U32)p2 & low24) == key ? (typename V::U32)p1 : px;
+      memcpy(d + 4 * x, &px, N);
     }
     if (body < job->width)
       BlendRow32(d + 4 * body, s1 + 4 * body, s2 + 4 * body, m ? m + body : nullptr, job->width - body, job, ch);
   }
 }
 
-void BlendSurfaces16Sse2(const BlendJob* job) {
-  Channels ch = ChannelsOf(job);
-  if (!SmallChannels16(job, ch)) {
-    BlendSurfaces16(job);
-    return;
-  }
-  __m128i cm[3], cs[3], cmax[3];
-  for (int i = 0; i < 3; i++) {
-    cm[i] = _mm_set1_epi16((short)ch.c[i].mask);
-    cs[i] = _mm_cvtsi32_si128((int)ch.c[i].shift);
-    cmax[i] = _mm_set1_epi16((short)ch.c[i].max);
-  }
-  const __m128i key = _mm_set1_epi16((short)(job->key & 0xFFFF));
-  const __m128i alpha = _mm_set1_epi16((short)job->alpha);
-  const int useMask = (job->flags & kBlendMask) != 0, add = (job->flags & kBlendAdd) != 0,
-            keyed = (job->flags & kBlendKey) != 0;
-  const int32_t body = job->width & ~7;
-  for (int32_t y = 0; y < job->height; y++) {
-    unsigned char* d = job->dst + (ptrdiff_t)y * job->dstPitch;
-    const unsigned char* s1 = job->src1 + (ptrdiff_t)y * job->src1Pitch;
-    const unsigned char* s2 = job->src2 + (ptrdiff_t)y * job->src2Pitch;
-    const uint8_t* m = MaskRow(job, y);
-    for (int32_t x = 0; x < body; x += 8) {
-      __m128i p1 = _mm_loadu_si128((const __m128i*)(s1 + 2 * x));
-      __m128i p2 = _mm_loadu_si128((const __m128i*)(s2 + 2 * x));
-      __m128i w = useMask ? Weights8(_mm_loadl_epi64((const __m128i*)(m + x))) : alpha;
-      __m128i out = _mm_setzero_si128();
-      for (int i = 0; i < 3; i++) {
-        __m128i c1 = _mm_srl_epi16(_mm_and_si128(p1, cm[i]), cs[i]);
-        __m128i c2 = _mm_srl_epi16(_mm_and_si128(p2, cm[i]), cs[i]);
-        __m128i r;
-        if (add)
-          r = _mm_min_epi16(_mm_add_epi16(c1, _mm_srli_epi16(_mm_mullo_epi16(c2, w), 8)), cmax[i]);
-        else
-          r = Mix16(c1, c2, w);
-        out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi16(r, cs[i]), cm[i]));
-      }
-      if (keyed) {
-        __m128i sel = _mm_cmpeq_epi16(p2, key);
-        out = _mm_or_si128(_mm_and_si128(sel, p1), _mm_andnot_si128(sel, out));
-      }
-      _mm_storeu_si128((__m128i*)(d + 2 * x), out);
-    }
-    if (body < job->width)
-      BlendRow16(d + 2 * body, s1 + 2 * body, s2 + 2 * body, m ? m + body : nullptr, job->width - body, job, ch);
-  }
-}
-
-namespace {
-
-__attribute__((target("avx2"))) inline __m256i Mix16Avx2(__m256i a, __m256i b, __m256i w) {
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w)), 8);
-}
-
-// Weights of sixteen mask bytes as 16-bit lanes in order.
-__attribute__((target("avx2"))) inline __m256i Weights16Avx2(__m128i m16) {
-  __m256i m = _mm256_cvtepu8_epi16(m16);
-  __m256i one = _mm256_set1_epi16(1);
-  return _mm256_sub_epi16(_mm256_add_epi16(m, one), _mm256_and_si256(_mm256_cmpeq_epi16(m, _mm256_setzero_si256()), one));
-}
-
-}  // namespace
-
-__attribute__((target("avx2"))) void BlendSurfaces32Avx2(const BlendJob* job) {
-  if (ByteStream24(job)) {
-    const __m256i w = _mm256_set1_epi16((short)job->alpha), zero = _mm256_setzero_si256();
-    const int add = (job->flags & kBlendAdd) != 0;
-    RunByteStream(job, 32, [&](unsigned char* d, const unsigned char* s1, const unsigned char* s2)
-                               __attribute__((target("avx2"))) {
-      __m256i p1 = _mm256_loadu_si256((const __m256i*)s1), p2 = _mm256_loadu_si256((const __m256i*)s2), out;
-      if (add) {
-        __m256i tl = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p2, zero), w), 8);
-        __m256i th = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p2, zero), w), 8);
-        out = _mm256_adds_epu8(p1, _mm256_packus_epi16(tl, th));
-      } else {
-        out = _mm256_packus_epi16(Mix16Avx2(_mm256_unpacklo_epi8(p1, zero), _mm256_unpacklo_epi8(p2, zero), w),
-                                  Mix16Avx2(_mm256_unpackhi_epi8(p1, zero), _mm256_unpackhi_epi8(p2, zero), w));
-      }
-      _mm256_storeu_si256((__m256i*)d, out);
-    });
-    return;
-  }
-  if (!ByteChannels32(job)) {
+// Depth 24 and 32: the byte streams at 24, the pixels of whole-byte channels at 32, every other case by the
+// plain body.
+template <int N>
+__attribute__((always_inline)) inline void Blend32(const BlendJob* job) {
+  const int useMask = (job->flags & kBlendMask) != 0, add = (job->flags & kBlendAdd) != 0;
+  if (ByteStream24(job))
+    BlendByteStream<N>(job);
+  else if (!ByteChannels32(job))
     BlendSurfaces32(job);
-    return;
+  else if (useMask && add)
+    Blend32Rows<N, kWeighByMask, 1>(job);
+  else if (useMask)
+    Blend32Rows<N, kWeighByMask, 0>(job);
+  else if (!add && (job->alpha == 0 || job->alpha == 256))
+    Blend32Rows<N, kTakeSource, 0>(job);
+  else if (add && job->alpha == 256)
+    Blend32Rows<N, kAddWhole, 1>(job);
+  else if (add)
+    Blend32Rows<N, kWeighOne, 1>(job);
+  else
+    Blend32Rows<N, kWeighOne, 0>(job);
+}
+
+// The depth-16 rows of `job` with channels of at most 8 bits (N / 2 pixels a step), mixing or (Add) adding.
+template <int N, int Add>
+__attribute__((always_inline)) inline void Blend16Rows(const BlendJob* job, const Channels& ch) {
+  typedef Vec<N> V;
+  typedef typename V::U16 P16;
+  typedef typename V::S16 S16;
+  constexpr int32_t P = N / 2;
+  P16 cm[3];
+  S16 cmax[3];
+  int cs[3];
+  for (int i = 0; i < 3; i++) {
+    Splat((uint16_t)ch.c[i].mask, &cm[i]);
+    cs[i] = (int)ch.c[i].shift;
+    Splat((int16_t)ch.c[i].max, &cmax[i]);
   }
-  Channels ch = ChannelsOf(job);
-  const PixelFormat* f = job->format;
-  const __m256i keep = _mm256_set1_epi32((int)(f->RMask | f->GMask | f->BMask));
-  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i key = _mm256_set1_epi32((int)job->key);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i alpha = _mm256_set1_epi16((short)job->alpha);
-  const int useMask = (job->flags & kBlendMask) != 0, add = (job->flags & kBlendAdd) != 0,
-            keyed = (job->flags & kBlendKey) != 0;
-  // Whole-weight cases need no arithmetic: mix at 0 or 256 selects a source, add at 256 adds with saturation.
-  const int mixSelect = !useMask && !add && (job->alpha == 0 || job->alpha == 256);
-  const int plainAdd = !useMask && add && job->alpha == 256;
-  const int32_t body = job->width & ~7;
+  P16 key, alpha;
+  Splat((uint16_t)(job->key & 0xFFFF), &key);
+  Splat((uint16_t)job->alpha, &alpha);
+  const int useMask = (job->flags & kBlendMask) != 0, keyed = (job->flags & kBlendKey) != 0;
+  const int32_t body = job->width / P * P;
   for (int32_t y = 0; y < job->height; y++) {
-    unsigned char* d = job->dst + (ptrdiff_t)y * job->dstPitch;
-    const unsigned char* s1 = job->src1 + (ptrdiff_t)y * job->src1Pitch;
-    const unsigned char* s2 = job->src2 + (ptrdiff_t)y * job->src2Pitch;
-    const uint8_t* m = MaskRow(job, y);
-    int32_t x = 0;
-    if (plainAdd && !keyed) {
-      // The most common additive call (full weight, no key) is a saturating byte add.
-      for (; x + 16 <= body; x += 16) {
-        __m256i a0 = _mm256_loadu_si256((const __m256i*)(s1 + 4 * x));
-        __m256i a1 = _mm256_loadu_si256((const __m256i*)(s1 + 4 * x + 32));
-        __m256i b0 = _mm256_loadu_si256((const __m256i*)(s2 + 4 * x));
-        __m256i b1 = _mm256_loadu_si256((const __m256i*)(s2 + 4 * x + 32));
-        _mm256_storeu_si256((__m256i*)(d + 4 * x), _mm256_and_si256(_mm256_adds_epu8(a0, b0), keep));
-        _mm256_storeu_si256((__m256i*)(d + 4 * x + 32), _mm256_and_si256(_mm256_adds_epu8(a1, b1), keep));
-      }
-    }
-    for (; x < body; x += 8) {
-      __m256i p1 = _mm256_loadu_si256((const __m256i*)(s1 + 4 * x));
-      __m256i p2 = _mm256_loadu_si256((const __m256i*)(s2 + 4 * x));
-      __m256i out;
-      if (mixSelect) {
-        out = job->alpha ? p2 : p1;
-      } else if (plainAdd) {
-        out = _mm256_adds_epu8(p1, p2);
-      } else {
-        __m256i wl = alpha, wh = alpha;
-        if (useMask) {
-          uint64_t bytes;
-          memcpy(&bytes, m + x, 8);
-          if (!add && bytes == 0) {
-            wl = wh = zero;
-          } else if (!add && bytes == ~(uint64_t)0) {
-            wl = wh = _mm256_set1_epi16(256);
-          } else {
-            __m128i w = Weights8(_mm_cvtsi64_si128((long long)bytes));
-            __m128i t = _mm_unpacklo_epi16(w, w), u = _mm_unpackhi_epi16(w, w);
-            __m256i tu = _mm256_set_m128i(u, t);
-            wl = _mm256_unpacklo_epi32(tu, tu);
-            wh = _mm256_unpackhi_epi32(tu, tu);
-          }
-        }
-        if (add) {
-          __m256i tl = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p2, zero), wl), 8);
-          __m256i th = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p2, zero), wh), 8);
-          out = _mm256_adds_epu8(p1, _mm256_packus_epi16(tl, th));
+    auto [d, s1, s2, m] = RowOf(job, y);
+    for (int32_t x = 0; x < body; x += P) {
+      P16 p1, p2, w = alpha, out = P16{};
+      memcpy(&p1, s1 + 2 * x, N);
+      memcpy(&p2, s2 + 2 * x, N);
+      if (useMask) PixelWeights(m + x, &w);
+      for (int i = 0; i < 3; i++) {
+        P16 c1 = (p1 & cm[i]) >> cs[i], c2 = (p2 & cm[i]) >> cs[i], r;
+        if constexpr (Add) {
+          S16 s = (S16)(c1 + (c2 * w >> 8));
+          r = (P16)(s < cmax[i] ? s : cmax[i]);
         } else {
-          __m256i rl = Mix16Avx2(_mm256_unpacklo_epi8(p1, zero), _mm256_unpacklo_epi8(p2, zero), wl);
-          __m256i rh = Mix16Avx2(_mm256_unpackhi_epi8(p1, zero), _mm256_unpackhi_epi8(p2, zero), wh);
-          out = _mm256_packus_epi16(rl, rh);
+          r = ((c1 << 8) + (c2 - c1) * w) >> 8;
         }
+        out |= (r << cs[i]) & cm[i];
       }
-      out = _mm256_and_si256(out, keep);
-      if (keyed) {
-        __m256i sel = _mm256_cmpeq_epi32(_mm256_and_si256(p2, low24), key);
-        out = _mm256_blendv_epi8(out, p1, sel);
-      }
-      _mm256_storeu_si256((__m256i*)(d + 4 * x), out);
-    }
-    if (body < job->width)
-      BlendRow32(d + 4 * body, s1 + 4 * body, s2 + 4 * body, m ? m + body : nullptr, job->width - body, job, ch);
-  }
-}
-
-__attribute__((target("avx2"))) void BlendSurfaces16Avx2(const BlendJob* job) {
-  Channels ch = ChannelsOf(job);
-  if (!SmallChannels16(job, ch)) {
-    BlendSurfaces16(job);
-    return;
-  }
-  __m256i cm[3], cmax[3];
-  __m128i cs[3];
-  for (int i = 0; i < 3; i++) {
-    cm[i] = _mm256_set1_epi16((short)ch.c[i].mask);
-    cs[i] = _mm_cvtsi32_si128((int)ch.c[i].shift);
-    cmax[i] = _mm256_set1_epi16((short)ch.c[i].max);
-  }
-  const __m256i key = _mm256_set1_epi16((short)(job->key & 0xFFFF));
-  const __m256i alpha = _mm256_set1_epi16((short)job->alpha);
-  const int useMask = (job->flags & kBlendMask) != 0, add = (job->flags & kBlendAdd) != 0,
-            keyed = (job->flags & kBlendKey) != 0;
-  const int32_t body = job->width & ~15;
-  for (int32_t y = 0; y < job->height; y++) {
-    unsigned char* d = job->dst + (ptrdiff_t)y * job->dstPitch;
-    const unsigned char* s1 = job->src1 + (ptrdiff_t)y * job->src1Pitch;
-    const unsigned char* s2 = job->src2 + (ptrdiff_t)y * job->src2Pitch;
-    const uint8_t* m = MaskRow(job, y);
-    for (int32_t x = 0; x < body; x += 16) {
-      __m256i p1 = _mm256_loadu_si256((const __m256i*)(s1 + 2 * x));
-      __m256i p2 = _mm256_loadu_si256((const __m256i*)(s2 + 2 * x));
-      __m256i w = useMask ? Weights16Avx2(_mm_loadu_si128((const __m128i*)(m + x))) : alpha;
-      __m256i out = _mm256_setzero_si256();
-      for (int i = 0; i < 3; i++) {
-        __m256i c1 = _mm256_srl_epi16(_mm256_and_si256(p1, cm[i]), cs[i]);
-        __m256i c2 = _mm256_srl_epi16(_mm256_and_si256(p2, cm[i]), cs[i]);
-        __m256i r;
-        if (add)
-          r = _mm256_min_epi16(_mm256_add_epi16(c1, _mm256_srli_epi16(_mm256_mullo_epi16(c2, w), 8)), cmax[i]);
-        else
-          r = Mix16Avx2(c1, c2, w);
-        out = _mm256_or_si256(out, _mm256_and_si256(_mm256_sll_epi16(r, cs[i]), cm[i]));
-      }
-      if (keyed) out = _mm256_blendv_epi8(out, p1, _mm256_cmpeq_epi16(p2, key));
-      _mm256_storeu_si256((__m256i*)(d + 2 * x), out);
+      if (keyed) out = p2 == key ? p1 : out;
+      memcpy(d + 2 * x, &out, N);
     }
     if (body < job->width)
       BlendRow16(d + 2 * body, s1 + 2 * body, s2 + 2 * body, m ? m + body : nullptr, job->width - body, job, ch);
   }
 }
+
+// Depth 16 with channels of at most 8 bits; others by the plain body.
+template <int N>
+__attribute__((always_inline)) inline void Blend16(const BlendJob* job) {
+  Channels ch = ChannelsOf(job);
+  if (!SmallChannels16(job, ch))
+    BlendSurfaces16(job);
+  else if (job->flags & kBlendAdd)
+    Blend16Rows<N, 1>(job, ch);
+  else
+    Blend16Rows<N, 0>(job, ch);
+}
+
+}  // namespace
+
+void BlendSurfaces32Sse2(const BlendJob* job) { Blend32<16>(job); }
+void BlendSurfaces16Sse2(const BlendJob* job) { Blend16<16>(job); }
+__attribute__((target("avx2"))) void BlendSurfaces32Avx2(const BlendJob* job) { Blend32<32>(job); }
+__attribute__((target("avx2"))) void BlendSurfaces16Avx2(const BlendJob* job) { Blend16<32>(job); }
 
 static int Avx2Usable() {
   static int usable = -1;
@@ -479,27 +440,19 @@ static int Avx2Usable() {
 }
 #endif
 
-void BlendSurfaces16Mmx(const BlendJob* job) {
+// The accelerated body of depth 16 (16) or 24 and 32 (else): the widest vector body this processor runs,
+// or the plain body where there are none.
+static void (*AcceleratedBody(uint32_t depth))(const BlendJob*) {
 #if BRC_VECTOR_X86
-  if (Avx2Usable())
-    BlendSurfaces16Avx2(job);
-  else
-    BlendSurfaces16Sse2(job);
+  if (depth == 16) return Avx2Usable() ? BlendSurfaces16Avx2 : BlendSurfaces16Sse2;
+  return Avx2Usable() ? BlendSurfaces32Avx2 : BlendSurfaces32Sse2;
 #else
-  BlendSurfaces16(job);
+  return depth == 16 ? BlendSurfaces16 : BlendSurfaces32;
 #endif
 }
 
-void BlendSurfaces32Mmx(const BlendJob* job) {
-#if BRC_VECTOR_X86
-  if (Avx2Usable())
-    BlendSurfaces32Avx2(job);
-  else
-    BlendSurfaces32Sse2(job);
-#else
-  BlendSurfaces32(job);
-#endif
-}
+void BlendSurfaces16Mmx(const BlendJob* job) { AcceleratedBody(16)(job); }
+void BlendSurfaces32Mmx(const BlendJob* job) { AcceleratedBody(32)(job); }
 
 void BlendRows(const BlendJob* job) {
   int vector = DisplayCpuFlags.mmxUsable != 0;

@@ -55,7 +55,8 @@ void BlendRows(const BlendJob* job);
 void BlendSurfaces16(const BlendJob* job);
 void BlendSurfaces32(const BlendJob* job);
 // The accelerated bodies, chosen when DisplayCpuFlags.mmxUsable is set: the widest vector code this
-// processor runs; cases they do not serve (depth 24, unusual masks) and other processors use the plain body.
+// processor runs; cases they do not serve (depth 24 with a mask or key, unusual masks) and other processors
+// use the plain body.
 void BlendSurfaces16Mmx(const BlendJob* job);
 void BlendSurfaces32Mmx(const BlendJob* job);
 

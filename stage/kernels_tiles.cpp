@@ -45,8 +45,9 @@ int OpenLockedOldFrame(KernelFrame* f, SlotId dst, SlotId newScene, SlotId oldSc
 
 // The new picture grows out of its centre: at step s the rectangle (12d, 9.375d) .. (W - 12d, H - 9.375d),
 // d = 32 - s (for 800 x 600), is stretched over the whole destination by point sampling: destination pixel
-// (x, y) takes the rectangle's pixel (x * width / W, y * height / H). At step 0 that rectangle has no height
-// and the change has not begun: the frame is the old picture.
+// (x, y) takes the rectangle's pixel (x * width / W, y * height / H). At step 0 that rectangle has no height:
+// nothing is drawn and the result is 0, like a refused stretch. The destination then still holds the frame
+// shown before the change (the old picture as it was presented), which is the right first frame.
 int DrawTransZoomIn(SlotId dst, SlotId newScene, SlotId oldScene, int32_t step) {
   int32_t s = ClampKernelStep(step, 32), d = 32 - s;
   KernelFrame f;
@@ -54,17 +55,9 @@ int DrawTransZoomIn(SlotId dst, SlotId newScene, SlotId oldScene, int32_t step) 
   const int32_t W = f.width, H = f.height;
   const int32_t left = (W >> 6) * d, top = (int32_t)((int64_t)H * d / 64);
   const int32_t sw = W - 2 * left, sh = H - 2 * top;
+  // An empty rectangle, or a picture stretched onto itself (it would read pixels already written).
+  if (sw <= 0 || sh <= 0 || f.surface[kFrameNew] == f.surface[kFrameDst]) return 0;
   if (!LockKernelFrame(&f)) return 0;
-  if (sw <= 0 || sh <= 0) {
-    CopyOldPicture(&f);
-    UnlockKernelFrame(&f);
-    return 1;
-  }
-  if (f.surface[kFrameNew] == f.surface[kFrameDst]) {
-    // Stretching a picture onto itself would read pixels already written.
-    UnlockKernelFrame(&f);
-    return 0;
-  }
   std::vector<int32_t> column((size_t)W);
   for (int32_t x = 0; x < W; x++) column[(size_t)x] = (int32_t)(left + (int64_t)x * sw / W) * f.bpp;
   const size_t rowBytes = (size_t)W * f.bpp;

@@ -130,21 +130,23 @@ TEST_P(KernelTest, TableHoldsEveryKindWithItsMaximum) {
   }
 }
 
-// Steps 0, 1, the middle step and max - 1, and steps outside 0..max drawn as the nearest end.
+// Steps 0, 1, the middle step and max - 1, and steps outside 0..max drawn as the nearest end. The zoom's
+// step 0 stretches an empty rectangle: it draws nothing and reports 0.
 TEST_P(KernelTest, OldAndNewPixelsByStep) {
   for (int kind : kPatternKinds) {
     const int32_t max = (int32_t)TransitionKernelTable[kind].maxStep;
-    for (int32_t s : {0, 1, max / 2, max - 1}) {
+    for (int32_t s : {0, 1, max / 2, max - 1, max + 9, -5}) {
       Reset();
-      ASSERT_EQ(Run(kind, s), 1) << kind;
-      ExpectPattern(kind, s);
+      const int32_t clamped = ClampTo(s, 0, max);
+      if (kind == 5 && clamped == 0) {
+        const std::vector<unsigned char> before = Snapshot(SlotSurface(kDst));
+        EXPECT_EQ(Run(kind, s), 0) << s;
+        EXPECT_TRUE(Snapshot(SlotSurface(kDst)) == before) << "the zoom at step " << s << " drew";
+        continue;
+      }
+      ASSERT_EQ(Run(kind, s), 1) << kind << " step " << s;
+      ExpectPattern(kind, clamped);
     }
-    Reset();
-    ASSERT_EQ(Run(kind, max + 9), 1);
-    ExpectPattern(kind, max);
-    Reset();
-    ASSERT_EQ(Run(kind, -5), 1);
-    ExpectPattern(kind, 0);
   }
 }
 
@@ -358,7 +360,12 @@ TEST_P(KernelTest, OddSizesStayInsideTheirBuffers) {
     ASSERT_TRUE(RandomSlot(kNew, w, h, rng));
     for (int kind = 1; kind < kKernelKindCount; kind++) {
       const int32_t max = (int32_t)TransitionKernelTable[kind].maxStep;
-      for (int32_t s = -1; s <= max + 1; s++) EXPECT_EQ(Run(kind, s), 1) << kind << " " << w << "x" << h;
+      for (int32_t s = -1; s <= max + 1; s++) {
+        // The zoom draws (and reports 1) only where its rectangle on the new picture is not empty.
+        const int32_t d = 32 - ClampTo(s, 0, 32), left = (w >> 6) * d, top = h * d / 64;
+        const int want = kind != 5 || (w - 2 * left > 0 && h - 2 * top > 0);
+        EXPECT_EQ(Run(kind, s), want) << kind << " step " << s << " " << w << "x" << h;
+      }
       EXPECT_TRUE(PaddingIntact(d)) << kind << " " << w << "x" << h;
       EXPECT_TRUE(PaddingIntact(SlotSurface(kOld)) && PaddingIntact(SlotSurface(kNew))) << kind;
     }

@@ -1,10 +1,12 @@
 // Every transition kind of the driver at every depth, on solid scenes (old red, new blue): for each kind a
 // table over steps 0, 1, a middle step and the last drawn step, saying which pixels are old and which new,
 // or the values at chosen pixels for the blending kinds; pushes and trails driven by a fixed step sequence;
-// the table kernels of kinds 1-21 reached through the table with their steps, maxima and end; the special
-// kernels' own edge cases (rotation, wave, pushes).
+// the turning and waving kinds on patterned scenes against their geometry at chosen pixels; the table
+// kernels of kinds 1-21 reached through the table with their steps, maxima and end; the special kernels'
+// own edge cases (rotation, wave, pushes).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <tuple>
@@ -305,6 +307,129 @@ TEST_F(KindTest, WaveFadesAndLineNoise) {
     ASSERT_TRUE(DrawStep(43, 255));
     for (int32_t y : {0, 300, 599}) EXPECT_RGB(At(799, y), blue, "step 255");
     EXPECT_FALSE(DrawStep(43, 256));
+  }
+}
+
+// Kinds that turn or wave the scenes, on patterned scenes (every pixel its own value), against the
+// geometry worked out here from the definitions at chosen pixels away from the centre: the angles of each
+// scene (32/33 turn opposite ways, 39/41 swap the angles of 38/40), the wrap, the mix, and the wave's
+// direction, amplitude (rising to the middle step, then falling) and phase.
+struct PatternKindTest : KindTest {
+  // A scene's pixel at (x, y): a hash of the place, channel bits only.
+  uint32_t Patterned(int32_t x, int32_t y, uint32_t seed) const {
+    uint32_t v = ((uint32_t)x * 73856093u) ^ ((uint32_t)y * 19349663u) ^ seed;
+    v *= 2654435761u;
+    return (v ^ v >> 13) & (f.r | f.g | f.b);
+  }
+  void PatternScenes() {
+    for (auto [slot, seed] : {std::pair{kSceneSlotA, 0x1234u}, {kSceneSlotB, 0xBEEFu}}) {
+      PlatformSurface* s = SlotSurface(slot);
+      for (int32_t y = 0; y < 600; y++)
+        for (int32_t x = 0; x < 800; x++) PutPixel(s, x, y, Patterned(x, y, seed));
+    }
+  }
+  uint32_t Old(int32_t x, int32_t y) const { return Patterned(x, y, 0x1234u); }
+  uint32_t New(int32_t x, int32_t y) const { return Patterned(x, y, 0xBEEFu); }
+  // The 800 x 600 scene `scene` (1 new, 0 old) turned by `angle` degrees about its centre, at (x, y).
+  uint32_t Turned(int scene, int32_t angle, int wrap, int32_t x, int32_t y) const {
+    double t = angle * 3.141592653589793 / 180.0;
+    int32_t c = (int32_t)(std::cos(t) * 1024), sn = (int32_t)(std::sin(t) * 1024);
+    int32_t dx = x - 400, dy = y - 300;
+    int32_t sx = ((dx * c - dy * sn) >> 10) + 400, sy = ((dx * sn + dy * c) >> 10) + 300;
+    if (wrap) {
+      sx += sx < 0 ? 800 : 0;
+      sx -= sx >= 800 ? 800 : 0;
+      sy += sy < 0 ? 600 : 0;
+      sy -= sy >= 600 ? 600 : 0;
+    }
+    if (sx < 0 || sx >= 800 || sy < 0 || sy >= 600) return 0;
+    return scene ? New(sx, sy) : Old(sx, sy);
+  }
+  // Where the wave reads the pixel (x, y) from: rows (0) shift along x, columns (1) along y; the row or
+  // column cropped by the offset is stretched back over its length by point sampling.
+  static std::pair<int32_t, int32_t> Waved(int direction, int32_t amplitude, int32_t phase, int32_t x, int32_t y) {
+    int32_t along = direction == 0 ? x : y, across = direction == 0 ? y : x;
+    int32_t len = direction == 0 ? 800 : 600, n = direction == 0 ? 600 : 800;
+    int32_t off = (int32_t)(std::sin((phase + across) * (2 * 3.141592653589793 / n)) * amplitude) % len;
+    int32_t lo = std::max(off, 0), hi = std::min(len + off, len);
+    int32_t from = lo + along * (hi - lo) / len;
+    return direction == 0 ? std::pair{from, y} : std::pair{x, from};
+  }
+};
+
+const std::pair<int32_t, int32_t> kOffCentre[] = {{100, 80}, {650, 120}, {230, 470}, {710, 540}, {420, 333}, {5, 300}};
+
+TEST_F(PatternKindTest, TurnsAndTwistsFollowTheirAngles) {
+  for (const TestFormat& fmt : kTestFormats) {
+    // Rotations of the old scene without wrap: 32 by the step, 33 by 360 - step.
+    for (uint32_t kind : {32u, 33u}) {
+      Scene(fmt);
+      PatternScenes();
+      for (int32_t step : {7, 30, 75}) {
+        ASSERT_TRUE(DrawStep(kind, step));
+        int32_t angle = kind == 32 ? step : 360 - step;
+        for (auto [x, y] : kOffCentre)
+          EXPECT_EQ(GetPixel(SlotSurface(0), x, y), Turned(0, angle, 0, x, y))
+              << f.name << " kind " << kind << " step " << step << " at " << x << "," << y;
+      }
+    }
+    // Twists: 38/40 turn the old scene by the step and the new one by 360 - step, 39/41 the other way
+    // round; 38/39 wrap and wave the rows (amplitude the step up to 180, then 360 - step; phase the step).
+    for (uint32_t kind : {38u, 39u, 40u, 41u}) {
+      Scene(fmt);
+      PatternScenes();
+      for (int32_t step : {40, 250}) {
+        ASSERT_TRUE(DrawStep(kind, step));
+        int reversed = kind == 39 || kind == 41, wrap = kind <= 39;
+        int32_t angleOld = reversed ? 360 - step : step, angleNew = reversed ? step : 360 - step;
+        uint32_t alpha = (uint32_t)(step * 255 / 360);
+        int32_t amplitude = step <= 180 ? step : 360 - step;
+        for (auto [x, y] : kOffCentre) {
+          auto [wx, wy] = wrap ? Waved(0, amplitude, step, x, y) : std::pair{x, y};
+          uint32_t want = MixPixels(fmt, Turned(0, angleOld, wrap, wx, wy), Turned(1, angleNew, wrap, wx, wy), alpha, 0);
+          EXPECT_EQ(GetPixel(SlotSurface(0), x, y), want)
+              << f.name << " kind " << kind << " step " << step << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PatternKindTest, WaveFadesWaveTheirAxisByTheStep) {
+  for (const TestFormat& fmt : kTestFormats) {
+    for (uint32_t kind : {36u, 37u}) {
+      Scene(fmt);
+      PatternScenes();
+      const int32_t n = kind == 36 ? 600 : 800;
+      // Before and after the middle step: the amplitude rises with the step, then falls as n - step.
+      for (int32_t step : {90, n / 2 + 170}) {
+        ASSERT_TRUE(DrawStep(kind, step));
+        uint32_t alpha = (uint32_t)(255.0 / n * step);
+        int32_t amplitude = step <= n / 2 ? step : n - step;
+        for (auto [x, y] : kOffCentre) {
+          auto [wx, wy] = Waved(kind == 36 ? 0 : 1, amplitude, step, x, y);
+          EXPECT_EQ(GetPixel(SlotSurface(0), x, y), MixPixels(fmt, Old(wx, wy), New(wx, wy), alpha, 0))
+              << f.name << " kind " << kind << " step " << step << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// The zoom in (kind 5) draws nothing at step 0: the first frame is the one shown before the change, the
+// overlays it carried included; from step 1 the new scene's centre covers the whole frame.
+TEST_F(KindTest, ZoomInKeepsTheFrameBeforeTheChangeAtStepZero) {
+  for (const TestFormat& fmt : kTestFormats) {
+    Scene(fmt);
+    PlatformRect band{0, 460, 800, 600};  // a window drawn over the old scene in the frame before
+    PlatformFillRect(SlotSurface(0), &band, Pack(f, Rgb{0, Max(f.g), 0}));
+    const std::vector<unsigned char> before = Snapshot(SlotSurface(0));
+    ASSERT_TRUE(DrawStep(5, 0));
+    EXPECT_TRUE(Snapshot(SlotSurface(0)) == before) << f.name;
+    ASSERT_TRUE(DrawStep(5, 1));
+    for (auto [x, y] : {std::pair{0, 0}, {400, 300}, {799, 599}, {10, 500}})
+      EXPECT_RGB(At(x, y), blue, "step 1 at " << x << "," << y);
+    EXPECT_FALSE(DrawStep(5, 32));
   }
 }
 
