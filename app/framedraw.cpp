@@ -108,13 +108,31 @@ static int AutoAdvanceBlocked() {
 // Effect animations over the stage. When one overlaps the message window's area while a message waits or
 // choices are up, what is drawn over the stage draws itself again over it; the face icon is composed again
 // in every frame with a manager.
-static void DrawEffectLayer(uint32_t now) {
-  if (!Effects) return;
+// 1 when an effect overlapped the window's area.
+static int DrawEffectLayer(uint32_t now) {
+  if (!Effects) return 0;
   int32_t x, y;
   GetMessageWindowPos(&x, &y);
   RectLTRB window{x, y, x + 800, y + 140};
-  if (DrawEffects(Effects, &window, now) && (MessageState.messageWaiting || ChoiceBlock.active)) RedrawOverStage();
+  int over = DrawEffects(Effects, &window, now);
+  if (over && (MessageState.messageWaiting || ChoiceBlock.active)) RedrawOverStage();
   FaceIconState.composed = 0;
+  return over;
+}
+
+// Whether the weather, an effect over the window's area, a quake or the colour overlay changed slot 0 in the
+// last frame of the stage. Each asks what is drawn over the stage to draw itself again while it runs; the
+// frame after the last of them stops asks once more, so that the window's base and the face are composed over
+// the clean stage rather than keep the last snowy, shaken or tinted picture. Lives for the process.
+static int s_stageOverlaid;
+
+static void DrawStageOverlays(uint32_t steps, uint32_t now) {
+  int overlaid = (WeatherEffectState.on && !GameScreenOpen()) || QuakeState.kind != kQuakeOff || ColourOverlay.on;
+  UpdateWeatherEffect(steps, now);
+  overlaid |= DrawEffectLayer(now);
+  StepScreenEffects(steps);
+  if (s_stageOverlaid && !overlaid) RedrawOverStage();
+  s_stageOverlaid = overlaid;
 }
 
 uint32_t FrameTickSteps(uint32_t dt) {
@@ -204,9 +222,7 @@ void UpdateFrame(uint32_t dt, int mouseInUse, uint32_t now) {
     }
     // 4. The movie blend and the stage's overlays.
     BlendMovieOverFrame();
-    UpdateWeatherEffect(steps, now);
-    DrawEffectLayer(now);
-    StepScreenEffects(steps);
+    DrawStageOverlays(steps, now);
     // 5. The message layer.
     DrawMessageLayer(steps, now, redrawOverTransition);
   }

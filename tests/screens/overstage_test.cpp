@@ -135,6 +135,34 @@ TEST_P(OverStage, TheWindowShowsTheChangedFrameUnderItsPanelAndTheFace) {
   for (SlotId s : {0, 1, 3}) EXPECT_TRUE(PaddingIntact(SlotSurface(s))) << s;
 }
 
+// When the moving thing stops (the weather switched off, QUAKE_STOP, the overlay off, the effect stopped), the
+// next frame composes the window over the clean scene again without anyone asking for it.
+TEST_P(OverStage, TheFrameAfterItStopsShowsTheCleanWindow) {
+  const std::function<void()> stops[] = {
+      [] { SetWeather(0, 0); }, [] { StageQuakeStop(); }, [] { StageColourOverlayOff(); },
+      [] { StopEffectInstance(0, Effects); }};
+  uint32_t now = 2000;
+  CleanFrame(now += 16);
+  uint32_t cleanP = At(kPx, kPy);
+  for (int i = 0; i < 4; i++) {
+    const OverStageCase& c = kCases[i];
+    CleanFrame(now += 16);
+    c.start(now += 16);
+    UpdateFrame(16, 0, now);
+    ASSERT_NE(At(kPx, kPy), cleanP) << c.name;
+    stops[i]();
+    UpdateFrame(16, 0, now += 16);
+    EXPECT_EQ(At(kPx, kPy), cleanP) << c.name;
+  }
+  // A shake that runs out by its count leaves the clean window too.
+  CleanFrame(now += 16);
+  kCases[1].start(now += 16);
+  for (int i = 0; i < 20 && QuakeState.kind != kQuakeOff; i++) UpdateFrame(16, 0, now += 16);
+  ASSERT_EQ(QuakeState.kind, kQuakeOff);
+  UpdateFrame(16, 0, now += 16);
+  EXPECT_EQ(At(kPx, kPy), cleanP);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, OverStage, ::testing::Range(0, 4), DepthName);
 
 }  // namespace
