@@ -18,6 +18,7 @@
 #include "screens/backlog.h"
 #include "screens/msgtext.h"
 #include "screens/msgwindow.h"
+#include "stage/overlay.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 
@@ -98,7 +99,10 @@ int OpenBacklog(int reset) {
 
 void CloseBacklog() {
   FreeBacklog();
-  ShiftAnimationClocks(PlatformTimeMs() - BacklogScreen.openTime);
+  uint32_t openFor = PlatformTimeMs() - BacklogScreen.openTime;
+  ShiftAnimationClocks(openFor);
+  // The overlay picture glided on over the page: its clock keeps the time it ran, or it would jump back.
+  ShiftOverlayClock(0u - openFor);
   BacklogRing.screenOpen = 0;
 }
 

@@ -8,7 +8,9 @@
 #include "app/framedraw.h"
 #include "display/blend.h"
 #include "display/display.h"
+#include "platform/clock.h"
 #include "screens/dispatch.h"
+#include "script/interpreter.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
 #include "stage/overlay.h"
@@ -400,6 +402,14 @@ TEST_F(BacklogPage, TheOverlayPictureStaysOverThePageAndGlidesOn) {
     EXPECT_EQ(OverlayImage.x, 200);
     EXPECT_EQ(GetPixel(SlotSurface(0), 250, 250), 0u);
   }
+  // Closing the page shifts the stage's clocks by the time it was open, but not the glide that ran on.
+  const uint32_t glideStart = OverlayImage.startTime;
+  BacklogScreen.openTime = PlatformTimeMs() - 5000;
+  ScriptTimer.armed = 1, ScriptTimer.elapsed = 0, ScriptTimer.end = 100;
+  CloseBacklog();
+  EXPECT_GE(ScriptTimer.end, 5100u);
+  EXPECT_EQ(OverlayImage.startTime, glideStart);
+  ScriptTimer = ScriptTimerRecord{};
   ResetOverlayImage();
 }
 
