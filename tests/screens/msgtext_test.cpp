@@ -146,6 +146,10 @@ TEST_F(MessageText, LineBreaksByWidthAndByBackslashN) {
       {std::string(22, 'b') + "c", 1, 1, 1},       // the large style: 22 bytes a line
       {a44 + a44 + a44 + "overflow", 0, 3, 0},     // text beyond the third line is not drawn
       {"a\x81", 0, 0, 2},                          // a lone lead byte at the end
+      {a43 + "\\kb", 0, 1, 2},                     // a backslash escape cut at the line end: "\" stays
+      {a43 + "\\nb", 0, 1, 1},                     // "\n" at the line end: one break, nothing left behind
+      {a43 + "\x81 b", 0, 1, 3},                   // a lead byte alone at the cut moves, whatever follows
+      {std::string(21, 'b') + "\\k" "c", 1, 1, 2}, // the same in the large style
   };
   for (const auto& c : cases) {
     auto [line, column] = Layout(c.text, c.style);
