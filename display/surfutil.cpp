@@ -92,22 +92,26 @@ int FillGradientRows(SlotId slot, const RectLTRB* rect, uint32_t top, uint32_t b
   int64_t h = (int64_t)rect->bottom - rect->top;
   if (h == 0) return 0;
   if (h < 0) return 1;
-  // A rectangle the fills would refuse, wholly or for some rows, is refused before any row is drawn.
-  if (rect->left < 0 || rect->top < 0 || rect->right > s->width || rect->bottom > s->height ||
-      rect->right <= rect->left)
-    return 0;
+  // A busy surface takes no fill at all.
+  if (s->locked) return 0;
   // Channels in the order blue, green, red: bytes 0, 1, 2 of the colours. Values in 1/16384 units.
   int64_t v[3], d[3];
   for (int k = 0; k < 3; k++) {
     int32_t a = (int32_t)(top >> (8 * k) & 0xFF), b = (int32_t)(bottom >> (8 * k) & 0xFF);
-    v[k] = (int64_t)a * 16384;
     d[k] = (int64_t)((double)(b - a) / (double)h * 16384);
+    v[k] = (int64_t)a * 16384;
   }
-  for (int64_t y = 0; y < h; y++) {
+  // Each row is filled on its own: the fill refuses a row outside the surface (above, below, or reaching
+  // past a side) and the others are drawn. Rows above and below are not even walked: the colours of the
+  // first row drawn are those it has at its place in the whole rectangle.
+  int64_t first = rect->top < 0 ? -(int64_t)rect->top : 0;
+  int64_t end = (int64_t)s->height - rect->top < h ? (int64_t)s->height - rect->top : h;
+  for (int k = 0; k < 3; k++) v[k] += first * d[k];
+  for (int64_t y = first; y < end; y++) {
     uint32_t pixel = PackPixel(&DisplayPixelFormat, (uint32_t)(v[0] >> 14), (uint32_t)(v[1] >> 14),
                                (uint32_t)(v[2] >> 14));
     PlatformRect row = {rect->left, (int32_t)(rect->top + y), rect->right, (int32_t)(rect->top + y + 1)};
-    if (!PlatformFillRect(s, &row, pixel)) return 0;
+    PlatformFillRect(s, &row, pixel);
     for (int k = 0; k < 3; k++) v[k] += d[k];
   }
   return 1;

@@ -21,7 +21,9 @@ int GetSurfaceSize(SlotId slot, int32_t* width, int32_t* height);
 int InvertSurfaceRect(SlotId slot, const RectLTRB* rect);
 
 // Fills the rectangle with a vertical gradient from `top` to `bottom` (0x00RRGGBB), one colour a row in
-// 1/16384 steps: the first row is exactly `top`, the last one step short of `bottom`. 1 when filled, and
-// for a rectangle of negative height (nothing filled); 0 for an empty slot, a height of 0, a rectangle that
-// is empty across or reaches outside the surface (nothing filled) or a refused fill.
+// 1/16384 steps: the first row is exactly `top`, the last one step short of `bottom`. Each row is filled on
+// its own: a row outside the surface (above, below, or reaching past a side), or empty across, is left out
+// and the rows inside are filled with the colours they have in the whole rectangle. 1 when the rows were
+// walked, also when none lay inside and for a rectangle of negative height (nothing filled); 0 for an empty
+// slot, a height of 0, or a busy (locked) surface.
 int FillGradientRows(SlotId slot, const RectLTRB* rect, uint32_t top, uint32_t bottom);

@@ -74,7 +74,8 @@ uint32_t BacklogEntryCount();
 uint32_t BacklogNewestIndex();
 uint32_t BacklogOldestIndex();
 
-// The voice file name of the newest entry, or null when it has none, is a choice list, or the ring is empty.
+// The voice file name of the newest entry, or null when it has none, is a choice list, or the ring is empty;
+// at next 0 the newest entry is 255 only when the ring holds 256 entries (else there is none).
 const char* BacklogNewestVoice();
 
 // Display lines of a message text at 44 bytes a line: a piece up to each "\n" (found by whole characters)

@@ -155,17 +155,13 @@ static void CopyField(char* dst, const char* src, size_t size) {
   dst[n] = 0;
 }
 
-// The question (a backlog entry) into the message window's composition, slot 1: the window base, the name
-// plate and name, and at most three lines of text.
+// The question (a backlog entry) into the message window's composition, slot 1: the window base blended
+// over what slot 1 holds, the name plate and name, and at most three lines of text. The message window's own
+// base (slot 3) is left as it is.
 static void ComposeQuestion(const BacklogEntry& e) {
   static const RectLTRB kWindow{0, 0, kMsgWindowWidth, kMsgWindowHeight};
-  // The window base over the frame beneath it into slot 3, as the message window builds it, then slot 1.
-  int32_t ox, oy;
-  MsgWindowOrigin(&ox, &oy);
-  BlendSurfaces(3, 0, 716, 0, 0, ox, oy, 0, 0, kMsgWindowWidth, kMsgWindowHeight, 0, MsgWindowSkin.windowMask,
+  BlendSurfaces(1, 1, 716, 0, 0, 0, 0, 0, 0, kMsgWindowWidth, kMsgWindowHeight, 0, MsgWindowSkin.windowMask,
                 kBlendMask);
-  BlitCommand base[2] = {{1, 3, &kWindow, &kWindow, 0}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
-  RunBltFastList(base);
   if (e.hasName)
     BlendSurfaces(1, 1, 736, 2, 2, 2, 2, 0, 0, 200, 34, 0, MsgWindowSkin.namePlateMask, kBlendMask);
   if (PlatformSurface* s = SlotSurface(2)) FillSurface(s, 0);
@@ -177,29 +173,12 @@ static void ComposeQuestion(const BacklogEntry& e) {
     RenderText(2, (uint32_t)e.nameColour, (18 - length) * 5 + 5, 8, 10, 22, Settings.FontName, name,
                MsgWindowSkin.textLayer, nullptr);
   }
-  const MessageTextStyle& st = MessageStyleOf(e.style);
+  // The text by the message window's line layout, in the entry's style.
   char text[sizeof e.text];
   CopyField(text, e.text, sizeof text);
-  char piece[sizeof e.text];
-  int32_t p = 0, line = 0;
-  while (text[p] && line < kMessageLines) {
-    // One line: whole characters up to "\n" or the line width.
-    int32_t q = p;
-    while (text[q] && !(text[q] == '\\' && text[q + 1] == 'n')) {
-      int32_t unit = AdvanceChars(text + q, 1);
-      if (q - p + unit > st.bytesPerLine) break;
-      q += unit;
-    }
-    memcpy(piece, text + p, (size_t)(q - p));
-    piece[q - p] = 0;
-    size_t colourAt = (size_t)p < sizeof MessageState.colourBytes ? (size_t)p : 0;
-    if (q > p)
-      RenderText(2, (uint32_t)e.textColour, kMessageTextLeft, kMessageTextTop + (st.cellHeight + 4) * line,
-                 st.cellWidth, st.cellHeight, Settings.FontName, piece, MsgWindowSkin.textLayer,
-                 MessageState.colourBytes + colourAt);
-    p = (text[q] == '\\' && text[q + 1] == 'n') ? q + 2 : q;
-    line++;
-  }
+  uint32_t line = 0, column = 0;
+  LayOutText(MessageTextFrame(e.style), text, MessageState.colourBytes, e.textColour, 0, (uint32_t)strlen(text),
+             &line, &column, 0);
   if (GlyphTextMode && MsgWindowSkin.textLayer) {
     BlendSurfaces(1, 1, 2, 0, 0, 0, 0, 0, 0, kMsgWindowWidth, kMsgWindowHeight, 0, MsgWindowSkin.textLayer,
                   kBlendMask);

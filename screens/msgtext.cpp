@@ -13,6 +13,7 @@
 #include "display/glyphmask.h"
 #include "display/surfutil.h"
 #include "platform/clock.h"
+#include "platform/cp932.h"
 #include "platform/glyphs.h"
 #include "platform/surface.h"
 #include "script/records.h"
@@ -173,11 +174,13 @@ void ReleaseWaitingMessage() {
   MessageState.pending = 0;
 }
 
-TextLayoutFrame WindowTextFrame() {
-  const MessageTextStyle& st = MessageStyleOf(MessageState.style);
+TextLayoutFrame MessageTextFrame(uint32_t style) {
+  const MessageTextStyle& st = MessageStyleOf(style);
   return TextLayoutFrame{2, MsgWindowSkin.textLayer, 1, kMessageTextLeft, kMessageTextTop, st.cellWidth, st.cellHeight,
                          st.cellHeight + 4, (uint32_t)st.bytesPerLine, kMessageLines};
 }
+
+TextLayoutFrame WindowTextFrame() { return MessageTextFrame(MessageState.style); }
 
 void BlendTextRect(const TextLayoutFrame& f, int32_t x, int32_t y, int32_t w, int32_t h) {
   BlendSurfaces(f.imageSlot, f.imageSlot, f.textSlot, x, y, x, y, x, y, w, h, 0, f.layer, kBlendMask);
@@ -213,10 +216,13 @@ void LayOutText(const TextLayoutFrame& f, const char* text, const uint8_t* colou
     int newLine = 0;
     if (*column + length > perLine) {
       length = perLine > *column ? perLine - *column : 0;
-      // A double-byte character the cut would split moves whole to the next line.
+      // The cut piece is walked on its own: a lead byte left alone at its end (a double-byte character the
+      // cut would split) moves to the next line; any other byte there stays, a backslash escape's too.
+      memcpy(piece, s + p, length);
+      piece[length] = 0;
       uint32_t q = 0, last = 0;
-      while (q < length) last = q, q += (uint32_t)CharUnit(s + p + q);
-      if (q > length) length = last;
+      while (q < length) last = q, q += (uint32_t)CharUnit(piece + q);
+      if (length > 0 && q - last == 1 && Cp932IsLeadByte((unsigned char)piece[last])) length = last;
       next = p + length;
       newLine = 1;
     } else {

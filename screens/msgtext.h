@@ -36,6 +36,8 @@ struct TextLayoutFrame {
   uint32_t bytesPerLine;
   uint32_t lines;        // lines that may be drawn; text from this line on is not
 };
+// The message window's frame for text style `style` (0 normal, other large).
+TextLayoutFrame MessageTextFrame(uint32_t style);
 // The window's frame for the current text style.
 TextLayoutFrame WindowTextFrame();
 // Blends (x, y, w, h) of the frame's text surface onto its image through the layer.
@@ -81,7 +83,8 @@ void DrawMessageText(uint32_t ticks, int force);
 // covers every byte of the text) and the plain path draws in `colour`. With `blend` each piece is also
 // blended onto the frame's image (glyph path, unless MsgRecomposeRequest is set). Pieces run to each "\n"
 // (found by whole characters) and are cut at the frame's bytes per line, never inside a double-byte
-// character; text from line f.lines on is not drawn. Only the given bytes are laid out, so line and column
+// character: a lead byte the cut leaves alone at the line's end moves to the next line (any other byte
+// there stays, the backslash of an escape too); text from line f.lines on is not drawn. Only the given bytes are laid out, so line and column
 // carry the layout from call to call.
 void LayOutText(const TextLayoutFrame& f, const char* text, const uint8_t* colours, int32_t colour, uint32_t from,
                 uint32_t count, uint32_t* line, uint32_t* column, int blend);

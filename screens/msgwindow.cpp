@@ -23,6 +23,7 @@
 #include "screens/yesno.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
+#include "stage/animation.h"
 
 MsgWindowSkinRecord MsgWindowSkin;
 FaceIconStateRecord FaceIconState;
@@ -217,7 +218,11 @@ int CanReplayVoice() {
 }
 
 int ReplayVoice() {
-  // A lip-sync animation part stops with the voice once animations exist.
+  // A running lip-sync part stops with its voice: asked to finish its cycle, and the link is dropped so
+  // that the replayed voice runs no part.
+  LipSyncEndTest(0);
+  LipSyncLink.voiceStarted = 0;
+  LipSyncLink.linked = 0;
   ScriptStopVoice();
   // With the backlog screen open, the voice of its selected line.
   const char* voice = BacklogScreenOpen() ? BacklogScreenVoice() : BacklogNewestVoice();

@@ -76,7 +76,9 @@ void DrawMsgWindowButtons(SlotId slot);
 int32_t HitTestMsgWindow(int32_t x, int32_t y);
 // 1 when the newest backlog entry's voice can be played again (no choice open, voices not muted).
 int CanReplayVoice();
-// Plays the newest backlog entry's voice again; 1 also when there is none, 0 when it cannot start.
+// Stops a running lip-sync part (its stop request set, the link cleared) and the current voice, then plays
+// the newest backlog entry's voice again (with the backlog screen open, that of its selected line); 1 also
+// when there is none, 0 when it cannot start.
 int ReplayVoice();
 // Start the grow or shrink animation (at once in a skip mode or with EffectSkip, or when already so).
 void ShowMsgWindow();

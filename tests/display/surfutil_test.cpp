@@ -185,21 +185,69 @@ TEST_P(SurfUtilTest, Gradient) {
     for (int32_t x = 0; x < 16; x++) EXPECT_EQ(GetPixel(s, x, y), GetPixel(&old, x, y));
   EXPECT_TRUE(PaddingIntact(s));
 
-  // One row takes the top colour; height 0 fails; a negative height fills nothing and succeeds; a rectangle
-  // reaching outside the surface or empty across fills nothing and fails.
+  // One row takes the top colour; height 0 fails; a negative height fills nothing and succeeds.
   RectLTRB one = {0, 28, 16, 29};
   ASSERT_EQ(FillGradientRows(3, &one, 0xFF0000, 0x0000FF), 1);
   EXPECT_EQ(GetPixel(s, 15, 28), pack(0xFF0000));
   std::vector<unsigned char> now = Snapshot(s);
-  RectLTRB zero = {0, 5, 16, 5}, negative = {0, 9, 16, 5}, below = {0, 20, 16, 31}, across = {5, 0, 5, 10},
-           left = {-1, 0, 5, 10};
+  RectLTRB zero = {0, 5, 16, 5}, negative = {0, 9, 16, 5};
   EXPECT_EQ(FillGradientRows(3, &zero, 0, 0xFFFFFF), 0);
   EXPECT_EQ(FillGradientRows(3, &negative, 0, 0xFFFFFF), 1);
-  EXPECT_EQ(FillGradientRows(3, &below, 0, 0xFFFFFF), 0);
-  EXPECT_EQ(FillGradientRows(3, &across, 0, 0xFFFFFF), 0);
-  EXPECT_EQ(FillGradientRows(3, &left, 0, 0xFFFFFF), 0);
   EXPECT_EQ(FillGradientRows(4, &one, 0, 0xFFFFFF), 0) << "empty slot";
+  ASSERT_TRUE(PlatformLockSurface(s, nullptr, nullptr));
+  EXPECT_EQ(FillGradientRows(3, &r, top, bottom), 0) << "busy";
+  PlatformUnlockSurface(s);
   EXPECT_EQ(Snapshot(s), now);
+  EXPECT_TRUE(PaddingIntact(s));
+}
+
+// Rows are filled one by one: those outside the surface are left out, those inside are filled with the
+// colour of their place in the whole rectangle (a glyph cell reaching below the text layer keeps its ink).
+TEST_P(SurfUtilTest, GradientRowsOutsideTheSurfaceAreLeftOut) {
+  std::mt19937 rng(5);
+  PlatformSurface* s = RandomSlot(3, 16, 30, rng);
+  ASSERT_TRUE(s);
+  auto pack = [](uint32_t rgb) { return PackPixel(&DisplayPixelFormat, rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF); };
+  // Row k of a gradient of h rows, per channel in 1/16384 steps.
+  auto rowColour = [](uint32_t a, uint32_t b, int64_t h, int64_t k) {
+    uint32_t rgb = 0;
+    for (int c = 0; c < 3; c++) {
+      int32_t x = (int32_t)(a >> (8 * c) & 0xFF), y = (int32_t)(b >> (8 * c) & 0xFF);
+      int64_t d = (int64_t)((double)(y - x) / (double)h * 16384);
+      rgb |= (uint32_t)(((int64_t)x * 16384 + k * d) >> 14) << (8 * c);
+    }
+    return rgb;
+  };
+  const uint32_t a = 0x10E040, b = 0xF02090;
+  const struct {
+    RectLTRB rect;
+    int32_t top, bottom;  // rows filled
+  } cases[] = {
+      {{2, 20, 12, 31}, 20, 30},    // reaching one row below: the ten rows inside
+      {{0, 25, 16, 60}, 25, 30},
+      {{3, -4, 9, 6}, 0, 6},        // starting above: the rows from 0 on, in their colours
+      {{1, -40, 5, 2}, 0, 2},
+      {{0, 30, 16, 40}, 0, 0},      // wholly below
+      {{0, -9, 16, -1}, 0, 0},      // wholly above
+      {{-1, 3, 5, 9}, 0, 0},        // reaching past the left side: every row refused
+      {{10, 3, 17, 9}, 0, 0},       // past the right side
+      {{5, 0, 5, 10}, 0, 0},        // empty across
+      {{0, INT32_MIN, 16, INT32_MAX}, 0, 30},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> before = Snapshot(s);
+    PlatformSurface old = *s;
+    old.pixels = before.data();
+    ASSERT_EQ(FillGradientRows(3, &c.rect, a, b), 1) << c.rect.top;
+    int64_t h = (int64_t)c.rect.bottom - c.rect.top;
+    for (int32_t y = 0; y < 30; y++)
+      for (int32_t x = 0; x < 16; x++) {
+        bool in = y >= c.top && y < c.bottom && x >= c.rect.left && x < c.rect.right;
+        ASSERT_EQ(GetPixel(s, x, y), in ? pack(rowColour(a, b, h, (int64_t)y - c.rect.top)) : GetPixel(&old, x, y))
+            << c.rect.top << " at " << x << "," << y;
+      }
+    EXPECT_TRUE(PaddingIntact(s));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SurfUtilTest, ::testing::Combine(::testing::Range(0, 4), ::testing::Values(0, 1)),

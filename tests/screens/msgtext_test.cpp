@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/framedraw.h"
+#include "display/glyphmask.h"
 #include "tests/screens/screens.h"
 
 namespace {
@@ -145,6 +146,10 @@ TEST_F(MessageText, LineBreaksByWidthAndByBackslashN) {
       {std::string(22, 'b') + "c", 1, 1, 1},       // the large style: 22 bytes a line
       {a44 + a44 + a44 + "overflow", 0, 3, 0},     // text beyond the third line is not drawn
       {"a\x81", 0, 0, 2},                          // a lone lead byte at the end
+      {a43 + "\\kb", 0, 1, 2},                     // a backslash escape cut at the line end: "\" stays
+      {a43 + "\\nb", 0, 1, 1},                     // "\n" at the line end: one break, nothing left behind
+      {a43 + "\x81 b", 0, 1, 3},                   // a lead byte alone at the cut moves, whatever follows
+      {std::string(21, 'b') + "\\k" "c", 1, 1, 2}, // the same in the large style
   };
   for (const auto& c : cases) {
     auto [line, column] = Layout(c.text, c.style);
@@ -199,6 +204,64 @@ TEST_F(MessageText, LongNamesAndTheLargeStyleStayInsideTheLayer) {
   DrawMessageText(1, 0);
   EXPECT_EQ(MessageState.fullyShown, 1u);
   EXPECT_FALSE(InkedRows(0, 800).empty());
+}
+
+// One character of a line and the cells it covers: byte offset in the line and length in bytes.
+struct Unit {
+  int32_t at, bytes;
+  uint32_t colour;  // its index into TextColourTable
+};
+
+// The glyph path's colours in slot 2 under the inked layer pixels of the units of one line (rows from
+// `top`): every inked pixel lies between the top colour of the unit's gradient (entry c) and its bottom
+// colour (entry c + 16), channel by channel, and the topmost inked row of each unit shows exactly the top
+// colour. Display at 32 bits (0x00RRGGBB).
+void ExpectGradientInk(int32_t top, int32_t cellWidth, const std::vector<Unit>& units) {
+  PlatformSurface* text = SlotSurface(2);
+  for (const Unit& u : units) {
+    uint32_t a = TextColourTable[u.colour], z = TextColourTable[u.colour + 16];
+    int32_t x0 = 156 + cellWidth * u.at, x1 = x0 + cellWidth * u.bytes, first = -1;
+    for (int32_t y = top; y < 140; y++)
+      for (int32_t x = x0; x < x1; x++) {
+        if (!MsgWindowSkin.textLayer[y * 800 + x]) continue;
+        uint32_t v = GetPixel(text, x, y);
+        if (first < 0) first = y;
+        if (y == first) {
+          ASSERT_EQ(v, a) << "unit at " << u.at << ": " << x << "," << y;
+        }
+        for (int c = 0; c < 3; c++) {
+          uint32_t ch = v >> (8 * c) & 0xFF, ca = a >> (8 * c) & 0xFF, cb = z >> (8 * c) & 0xFF;
+          ASSERT_GE(ch, std::min(ca, cb)) << "unit at " << u.at << ": " << x << "," << y;
+          ASSERT_LE(ch, std::max(ca, cb)) << "unit at " << u.at << ": " << x << "," << y;
+        }
+      }
+    EXPECT_GE(first, top) << "unit at " << u.at << " has no ink";
+  }
+}
+
+// Glyph cells whose gradient rectangle reaches below the layer (the large style's second line; with the
+// shadow, the low punctuation of the third line) keep their colours: the rows inside are painted.
+TEST_F(MessageText, GlyphColoursHoldBelowTheWindowsLastRow) {
+  const char kList[] = "13 Briar\n";
+  ParseTxtColorDef(kList, sizeof kList - 1);
+  Settings.MsgSpeed = 3;
+  // The large style: line 1 starts at row 100 with cells 44 high.
+  Message("Top\\nAb Briar y", nullptr, 1);
+  MessageState.textColour = 2;
+  ApplyTxtColors(2);
+  DrawMessageText(1, 0);
+  ASSERT_EQ(MessageState.line, 1u);
+  ExpectGradientInk(100, 20, {{0, 1, 2}, {1, 1, 2}, {3, 1, 13}, {4, 1, 13}, {5, 1, 13}, {6, 1, 13}, {7, 1, 13},
+                              {9, 1, 2}});
+  // The normal style with the shadow: line 2 starts at row 104; the punctuation sits on the baseline.
+  Settings.FontShadow = 1;
+  Message("a\\nb\\n\x81\x41 \x81\x42 \x81\x43 \x81\x44 Briar");
+  MessageState.textColour = 2;
+  ApplyTxtColors(2);
+  DrawMessageText(1, 0);
+  Settings.FontShadow = 0;
+  ASSERT_EQ(MessageState.line, 2u);
+  ExpectGradientInk(104, 10, {{0, 2, 2}, {3, 2, 2}, {6, 2, 2}, {9, 2, 2}, {12, 5, 13}});
 }
 
 TEST_F(MessageText, TheWindowIsComposedOverTheSceneWithItsNamePlate) {

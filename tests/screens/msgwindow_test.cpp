@@ -6,10 +6,39 @@
 #include "display/blitlist.h"
 #include "display/loaders.h"
 #include "script/savegame.h"
+#include "sound/scriptsound.h"
+#include "sound/sound.h"
+#include "stage/animation.h"
 #include "stage/stage.h"
 #include "tests/screens/screens.h"
+#include "tests/sound/soundtest.h"
 
 namespace {
+
+// A fixture with "voice.arc" holding "v001.ogg" and the sound manager on the manual mixer.
+template <class Base>
+struct Voiced : Base {
+  void SetUp() override {
+    Base::SetUp();
+    std::string error;
+    ASSERT_TRUE(WriteArchiveFile((this->dir / "voice.arc").c_str(), {{"v001.ogg", Ogg(OGG_SINE, 22050, 1, 2.0)}},
+                                 &error))
+        << error;
+    Settings.InstallType = 2;
+    for (auto& v : Settings.Volume) v = 1000;
+    ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
+    Sound = CreateSoundManager(0);
+    ASSERT_NE(Sound, nullptr);
+  }
+  void TearDown() override {
+    if (Sound) DeleteSoundManager(Sound), Sound = nullptr, PlatformAudioClose();
+    memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
+    ResetAnimations();
+    Base::TearDown();
+  }
+  // The channel on the script's voice slot, null when none plays.
+  static StreamChannel* Voice() { return Sound->device->slots[SOUND_VOICE_SLOT + SOUND_SCRIPT_VOICE_CHANNEL]; }
+};
 
 TEST(MsgWindowFade, SizesOfTheTenSteps) {
   const int32_t hide[9][2] = {{720, 126}, {640, 112}, {560, 98}, {480, 84}, {400, 70},
@@ -198,6 +227,59 @@ TEST_F(MsgWindow, FaceIconLoadsOnceComposesOverTheWindowAndFrees) {
   EXPECT_EQ(FaceIconState.loaded, 0u);
 }
 
+using MsgWindowVoice = Voiced<WindowFolder>;
+
+// Replaying the newest backlog entry's voice: not while a choice is open or voices are muted; at next 0 the
+// newest entry is 255 of a full ring and none of a ring that never wrapped; the voice and a running
+// lip-sync part stop first, and the link is dropped.
+TEST_F(MsgWindowVoice, ReplayTheNewestVoiceAndStopTheLipSyncPart) {
+  BacklogMarkVoice("v001");
+  Message("voiced");
+  BacklogRecordMessage(1);
+  EXPECT_EQ(CanReplayVoice(), 1);
+  ChoiceBlock.active = 1;
+  EXPECT_EQ(CanReplayVoice(), 0);
+  ChoiceBlock.active = 0;
+  Settings.Mute[0] = 1;
+  EXPECT_EQ(CanReplayVoice(), 0);
+  Settings.Mute[0] = 0;
+
+  // The ring wrapped: entry 255 is the newest (254 names a voice that is missing).
+  BacklogClear();
+  BacklogRing.entries[255].hasVoice = BacklogRing.entries[254].hasVoice = 1;
+  strcpy(BacklogRing.entries[255].voice, "v001.ogg");
+  strcpy(BacklogRing.entries[254].voice, "v404.ogg");
+  BacklogRing.count = 256;
+  EXPECT_EQ(CanReplayVoice(), 1);
+  EXPECT_EQ(ReplayVoice(), 1);
+  EXPECT_NE(Voice(), nullptr);
+  ScriptStopVoice();
+  BacklogRing.count = 255;  // next 0 of a ring that is not full: no newest entry
+  EXPECT_EQ(CanReplayVoice(), 0);
+  EXPECT_EQ(ReplayVoice(), 1);
+  EXPECT_EQ(Voice(), nullptr);
+
+  // A voice with its lip-sync part running: the part is asked to stop, the link cleared, the voice stopped
+  // even when the replayed one (here missing) cannot start.
+  BacklogRing.count = 256;
+  BacklogRing.next = 255;
+  AnimationPartState& part = AnimationSlot[2].states[7];
+  part.running = 1;
+  ASSERT_EQ(ScriptPlayVoice("v001", 0), SCRIPT_VOICE_PLAYING);
+  LipSyncLink = {2, 7, 1, 1};
+  EXPECT_EQ(ReplayVoice(), 0);
+  EXPECT_EQ(Voice(), nullptr);
+  EXPECT_EQ(part.stopRequest, 1u);
+  EXPECT_EQ(LipSyncLink.voiceStarted, 0u);
+  EXPECT_EQ(LipSyncLink.linked, 0u);
+  // A link that is not live (no voice started for it) asks no part to stop.
+  part.stopRequest = 0;
+  LipSyncLink = {2, 7, 0, 1};
+  ReplayVoice();
+  EXPECT_EQ(part.stopRequest, 0u);
+  EXPECT_EQ(LipSyncLink.linked, 0u);
+}
+
 TEST_F(MsgWindow, MissingInterfacePicturesFailInitialisation) {
   ReleaseMsgWindow();
   for (const char* missing : {"clkwait.wip", "clkwait.msk", "WinBase0.wip", "WinBase0.msk", "Winip0.msk",
@@ -345,7 +427,66 @@ TEST_F(MessageOpcodes, ReadSkipForReadMessagesAndSkipTypeStopsAtUnreadOnes) {
   ASSERT_EQ(RunScript(0, 1000), 1);
   EXPECT_STREQ(MessageState.text, "unread");
   EXPECT_EQ(MessageState.readSkip, 0u);
+  EXPECT_EQ(MessageState.readBefore, 0u);
   Settings.AutoSkip = 0;
+  // Skip ends at an unread message when SkipType asks for it, and goes on over a read one or without it.
+  // Read is asked with force: a script that ignores read text for read-skip still keeps skip going.
+  ScriptVariables[VAR_IGNORE_READ_TEXT] = 1;
+  MarkTextRead(30);
+  const struct {
+    uint32_t skipType;
+    int id;
+    uint32_t skip;
+  } cases[] = {{1, 30, 1}, {1, 31, 0}, {0, 32, 1}};
+  for (const auto& c : cases) {
+    RevealAll();
+    ReleaseWaitingMessage();  // the message before, so that the next script runs
+    Settings.SkipType = c.skipType;
+    MessageState.skip = 1;
+    Run("MSG " + std::to_string(c.id) + ", 0, \"m\"\nEND");
+    EXPECT_EQ(MessageState.skip, c.skip) << c.id;
+    EXPECT_EQ(IsTextRead(1, (uint16_t)c.id), 1);
+  }
+  MessageState.skip = 0;
+}
+
+using VoicedMessageOpcodes = Voiced<MessageOpcodes>;
+
+// VOICE_PLAY plays nothing while read-skip runs: the voice of the message where read-skip ends is replayed
+// then (when VOICE_PLAY came just before it and voices are not muted); a voice playing when read-skip starts
+// is stopped.
+TEST_F(VoicedMessageOpcodes, ReadSkipEndingReplaysTheVoiceAndStartingStopsIt) {
+  Settings.AutoSkip = 1;
+  const struct {
+    const char* between;
+    uint32_t mute;
+    bool replayed;
+  } cases[] = {
+      {"VOICE_PLAY 0, -1, 0, \"v001\"\n", 0, true},
+      {"VOICE_PLAY 0, -1, 0, \"v001\"\n", 1, false},
+      {"VOICE_PLAY 0, -1, 0, \"v001\"\nVAR 1, 20, 0, 1\n", 0, false},  // not just before the message
+  };
+  int id = 40;
+  for (const auto& c : cases) {
+    Settings.Mute[0] = c.mute;
+    MarkTextRead((uint16_t)id);
+    ScriptPlayVoice("v001", 0);
+    Run("MSG " + std::to_string(id) + ", 0, \"read\"\n" + c.between + "MSG " + std::to_string(id + 1) +
+        ", 0, \"unread\"\nEND");
+    EXPECT_EQ(MessageState.readSkip, 1u);
+    EXPECT_EQ(Voice(), nullptr) << "stopped as read-skip starts";
+    DrawMessageText(1, 0);
+    ASSERT_EQ(RunScript(0, 1000), 1);
+    EXPECT_STREQ(MessageState.text, "unread");
+    EXPECT_EQ(MessageState.readSkip, 0u);
+    EXPECT_EQ(Voice() != nullptr, c.replayed) << c.between << " mute " << c.mute;
+    ScriptStopVoice();
+    RevealAll();
+    ReleaseWaitingMessage();
+    id += 2;
+  }
+  Settings.AutoSkip = 0;
+  Settings.Mute[0] = 0;
 }
 
 }  // namespace
