@@ -8,6 +8,7 @@
 #include "app/framedraw.h"
 #include "app/pointer.h"
 #include "platform/files.h"
+#include "screens/dispatch.h"
 #include "screens/yesno.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
@@ -251,6 +252,39 @@ TEST_F(Popup, OtherItemsAndTheInputThatClosesIt) {
   WriteBytes((dir / "savedata") + "/save99", std::vector<uint8_t>(16, 0));
   OpenPopupMenu();
   EXPECT_EQ(PopupMenu.hasQuickSave, 1u);
+}
+
+// A screen opened from the menu takes the pointer; the item the menu was left on goes with it, so a menu
+// opened again by Tab has nothing lit and Return does not open that screen once more.
+TEST_F(Popup, AScreenOpenedFromTheMenuLeavesNoItemForTheNextOpening) {
+  InstallInputDispatch();
+  ResetInputDispatch();
+  Settings.EffectSkip = 1;
+  Message("Waiting.");
+  RevealAll();
+  auto press = [](int bit) {
+    InputState kb{}, pad{};
+    kb.pressed = kb.held = 1u << bit;
+    HandleKeyInput(1000, &kb, &pad);
+  };
+  OpenPopupMenu();
+  PopupMenu.item = kPopupLoad;
+  press(kKeyBitReturn);
+  ASSERT_TRUE(SaveLoadScreenOpen());
+  EXPECT_EQ(PopupMenu.open, 0u);
+  TransitionState.active = 0;
+  CursorX = 5, CursorY = 5;
+  HandleMouseHover(0);
+  CloseSaveLoadScreen();
+  TransitionState.active = 0;
+  press(kKeyBitTab);
+  ASSERT_EQ(PopupMenu.open, 1u);
+  EXPECT_EQ(PopupMenu.item, 0);
+  press(kKeyBitReturn);
+  EXPECT_FALSE(SaveLoadScreenOpen());
+  EXPECT_EQ(PopupMenu.open, 1u);
+  for (auto& h : ScreenInputHooks) h = ScreenInputHook{};
+  MessageState.messageWaiting = MessageState.pending = 0;
 }
 
 TEST_F(Popup, PointerOpeningGlidesToItemOne) {
