@@ -54,34 +54,48 @@ TEST(SaveLoadPages, AutomaticSavesNewestFirst) {
 }
 
 struct NavCase {
-  int32_t page, from;
+  int32_t page, from, at;  // the hovered item, and the item whose cell holds the cursor
   uint32_t scriptOpened;
   int32_t (*move)();
   int32_t to;
   const char* what;
 };
 
+// The grid cell of `item` (row-major first).
+static void CellOf(int32_t item, int32_t* row, int32_t* column) {
+  *row = *column = 0;
+  for (int32_t r = 0; r < kSaveLoadNavRows; r++)
+    for (int32_t c = 0; c < kSaveLoadNavColumns; c++)
+      if (SaveLoadGridItem(r, c) == item) return (void)(*row = r, *column = c);
+}
+
 TEST(SaveLoadNavigation, MovesOverTheGrid) {
+  const int32_t tab0 = kSaveLoadItemFirstTab;
   const NavCase cases[] = {
-      {0, 0, 0, NavRight, 1, "no item: the first cell"},
-      {0, 2, 0, NavLeft, 1, "lower left, left: the row above from column 0"},
-      {0, kSaveLoadItemFirstTab, 0, NavLeft, 2, "first tab, left: the lower left slot"},
-      {0, 4, 0, NavRight, 15, "lower right, right: the row below from column 15"},
-      {10, 4, 0, NavRight, 14, "the current page's tab is passed over"},
-      {0, 1, 0, NavUp, 1, "nothing above: the cursor stays"},
-      {0, 1, 0, NavDown, 2, "down the column"},
-      {0, 3, 0, NavDown, 4, "down the right column"},
-      {3, 7, 0, NavRight, 9, "the current tab is skipped to the right"},
-      {0, kSaveLoadItemQuickLoad, 0, NavDown, kSaveLoadItemSwitch, "quick load, down: the switch"},
-      {0, kSaveLoadItemQuickLoad, 1, NavDown, kSaveLoadItemClose, "a script-opened screen skips the switch"},
-      {0, kSaveLoadItemClose, 0, NavLeft, kSaveLoadItemTitle, "close, left: title"},
-      {0, kSaveLoadItemTitle, 0, NavUp, 14, "title, up: the tab above it"},
-      {0, kSaveLoadItemClose, 0, NavRight, kSaveLoadItemClose, "nothing to the right or below"},
+      {0, 0, 4, 0, NavRight, 1, "no item: the first cell"},
+      {0, 2, 2, 0, NavLeft, 1, "lower left, left: the row above from column 0"},
+      {0, tab0, tab0, 0, NavLeft, 2, "first tab, left: the lower left slot"},
+      {0, 4, 4, 0, NavRight, 15, "lower right, right: the row below from column 15"},
+      {10, 4, 4, 0, NavRight, 14, "the current page's tab is passed over"},
+      {0, 1, 1, 0, NavUp, 1, "nothing above: the cursor stays"},
+      {0, 1, 1, 0, NavDown, 2, "down the column"},
+      {0, 3, 3, 0, NavDown, 4, "down the right column"},
+      {3, 7, 7, 0, NavRight, 9, "the current tab is skipped to the right"},
+      {0, kSaveLoadItemQuickLoad, kSaveLoadItemQuickLoad, 0, NavDown, kSaveLoadItemSwitch, "quick load, down: the switch"},
+      {0, kSaveLoadItemQuickLoad, kSaveLoadItemQuickLoad, 1, NavDown, kSaveLoadItemClose, "a script-opened screen skips the switch"},
+      {0, kSaveLoadItemClose, kSaveLoadItemClose, 0, NavLeft, kSaveLoadItemTitle, "close, left: title"},
+      {0, kSaveLoadItemTitle, kSaveLoadItemTitle, 0, NavUp, 14, "title, up: the tab above it"},
+      {0, kSaveLoadItemClose, kSaveLoadItemClose, 0, NavRight, kSaveLoadItemClose, "nothing to the right or below"},
+      // The pointer's item is not where the keys start: the cursor is.
+      {0, 4, 1, 0, NavRight, 3, "hovered lower right, cursor upper left: right goes to upper right"},
+      {3, kSaveLoadItemClose, 2, 0, NavDown, tab0, "hovered close, cursor lower left: down goes to the first tab"},
+      {0, kSaveLoadItemTitle, 3, 0, NavLeft, 1, "hovered title, cursor upper right: left goes to upper left"},
   };
   for (const NavCase& c : cases) {
     SaveLoadScreen = SaveLoadScreenRecord{};
     SaveLoadScreen.page = c.page;
     SaveLoadScreen.hovered = c.from;
+    CellOf(c.at, &SaveLoadScreen.cursorRow, &SaveLoadScreen.cursorColumn);
     SaveLoadScreen.scriptOpened = c.scriptOpened;
     EXPECT_EQ(c.move(), c.to) << c.what;
     EXPECT_EQ(SaveLoadGridItem(SaveLoadScreen.cursorRow, SaveLoadScreen.cursorColumn), c.to) << c.what;
@@ -237,7 +251,8 @@ TEST_F(SaveLoadTest, SavingWritesTheSlotAndShowsItsThumbnailAndSummary) {
   Settle();
   // The thumbnail shows the red game at its place on the screen.
   EXPECT_EQ(ShownAt(96 + 72, 132 + 20), 0xFF0000u);
-  // A summary longer than the area shows the lines that fit it, and nothing below it.
+  // A summary longer than the area: five lines, of which the fourth begins 8 rows above the area's bottom and
+  // is cut there, and the fifth is left out; nothing lies below the area.
   memset(SaveLoadScreen.slotInfo[0].text, 'a', 190);
   SaveLoadScreen.hovered = 1;
   DrawSaveLoadScreen();
@@ -248,7 +263,14 @@ TEST_F(SaveLoadTest, SavingWritesTheSlotAndShowsItsThumbnailAndSummary) {
     return n;
   };
   EXPECT_GT(inked(456 + 26 + 28, 456 + 26 + 42), 0);  // the third line
+  EXPECT_GT(inked(456 + 26 + 42, 532), 0);            // the top of the fourth
   EXPECT_EQ(inked(532, 600), 0);
+  int shown = 0;  // the fourth line's part on the screen, over the background
+  for (int32_t y = 456 + 26 + 42; y < 532; y++)
+    for (int32_t x = 268; x < 684; x++)
+      shown += GetPixel(SlotSurface((SlotId)TransitionState.newScene), x, y) !=
+               GetPixel(SlotSurface(kSaveLoadFirstSlot), x, y);
+  EXPECT_GT(shown, 0);
   // The quick-save slot and the automatic page cannot be written.
   SelectSaveLoadPage(9);
   ActivateSaveLoadItem(4, 0);
@@ -457,7 +479,10 @@ TEST_F(SaveLoadTest, PointerAndKeysChooseTheHoveredItem) {
   Frame();
   EXPECT_EQ(SaveLoadScreen.redraw, 0u);
   EXPECT_EQ(ShownAt(86, 125), 0xF0A03Cu);
-  // The keys move on from the pointer's item: Right from slot 1 is slot 3.
+  // The keys move the grid cursor, which the pointer does not move: with slot 4 under the pointer and the
+  // cursor still on slot 1, Right goes to slot 3.
+  hook.hover(760, 370, 0);
+  ASSERT_EQ(SaveLoadScreen.hovered, 4);
   InputState kb{}, pad{};
   kb.held = kb.pressed = 1u << kKeyBitRight;
   ResetInputDispatch();
