@@ -3,6 +3,7 @@
 // loading back the saved scene, pages, the mode switch, the screen opcodes and the input, and save files
 // that are empty, short or foreign showing as slots without a summary.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/frame.h"
 #include "app/framedraw.h"
 #include "screens/dispatch.h"
+#include "screens/msgtext.h"
 #include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "script/savegame.h"
@@ -281,6 +283,43 @@ TEST_F(SaveLoadTest, SavingWritesTheSlotAndShowsItsThumbnailAndSummary) {
   SelectSaveLoadPage(9);
   ActivateSaveLoadItem(3, 0);
   EXPECT_GT(SizeOf("save39"), 0u);
+}
+
+// A slot's file time is drawn as "yyyy/mm/dd(Day)" and "hh:mm:ss" at their places; an empty slot's time as
+// "--:--:--". The text layer holds exactly what those strings draw.
+TEST_F(SaveLoadTest, DatesAndTimesAreDrawnInTheirFormat) {
+  Play("bg1");
+  ASSERT_EQ(OpenSaveLoadScreen(1, 0), 1);
+  Settle();
+  ActivateSaveLoadItem(1, 0);
+  Settle();
+  struct tm t = {};
+  t.tm_year = 2021 - 1900, t.tm_mon = 2, t.tm_mday = 14, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
+  t.tm_isdst = -1;
+  const struct timespec when[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, SavePath("save01").c_str(), when, 0), 0);
+  SaveLoadScreen.textRedraw = 1;
+  DrawSaveLoadScreen();
+  // The same strings drawn alone into a layer of their own.
+  std::vector<uint8_t> expected(800 * 600, 0);
+  ASSERT_TRUE(CreateSlotSurface(6, 800, 600));
+  const struct {
+    int32_t x, y;
+    const char* text;
+  } texts[] = {{254, 183, "2021/03/14(Sun)"}, {254 + 68, 183 + 32, "09:05:07"}, {254 + 68, 311 + 32, "--:--:--"}};
+  for (const auto& e : texts) RenderText(6, 12, e.x, e.y, 7, 22, Settings.FontName, e.text, expected.data(), nullptr);
+  ReleaseSlot(6);
+  for (const auto& e : texts) {
+    int differ = 0, ink = 0;
+    for (int32_t y = e.y; y < e.y + 22; y++)
+      for (int32_t x = 240; x < 620; x++) {
+        size_t i = (size_t)y * 800 + x;
+        differ += SaveLoadScreen.textLayer[i] != expected[i];
+        ink += expected[i] != 0;
+      }
+    EXPECT_GT(ink, 40) << e.text;
+    EXPECT_EQ(differ, 0) << e.text;
+  }
 }
 
 TEST_F(SaveLoadTest, AnExistingSaveIsOverwrittenOnlyAfterYes) {
