@@ -14,6 +14,7 @@
 #include "app/framedraw.h"
 #include "screens/dispatch.h"
 #include "screens/msgtext.h"
+#include "screens/popupmenu.h"
 #include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "script/savegame.h"
@@ -320,6 +321,26 @@ TEST_F(SaveLoadTest, DatesAndTimesAreDrawnInTheirFormat) {
     EXPECT_GT(ink, 40) << e.text;
     EXPECT_EQ(differ, 0) << e.text;
   }
+}
+
+// The popup's quick load loads "save99" and closes the menu; under SaveLock it does nothing at all.
+TEST_F(SaveLoadTest, ThePopupsQuickLoadIsRefusedUnderSaveLock) {
+  Play("bg1");
+  ASSERT_EQ(SaveGame(kSaveQuickSlot, 0), 1);
+  Play("bg2");
+  ASSERT_EQ(ShownAt(400, 20), 0x00FF00u);
+  Settings.EffectSkip = 1;
+  SaveLock = 1;
+  OpenPopupMenu();
+  ActivatePopupItem(kPopupQuickLoad, 0);
+  EXPECT_EQ(PopupMenu.open, 1u);
+  Settle();
+  EXPECT_EQ(ShownAt(400, 20), 0x00FF00u);
+  SaveLock = 0;
+  ActivatePopupItem(kPopupQuickLoad, 0);
+  EXPECT_EQ(PopupMenu.open, 0u);
+  Settle();
+  EXPECT_EQ(ShownAt(400, 20), 0xFF0000u);
 }
 
 TEST_F(SaveLoadTest, AnExistingSaveIsOverwrittenOnlyAfterYes) {
