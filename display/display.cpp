@@ -14,6 +14,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "screens/backlogscreen.h"
+#include "screens/config.h"
 #include "screens/msgwindow.h"
 #include "stage/stage.h"
 
@@ -35,6 +36,7 @@ static void RedrawAfterReload() {
   RestoreSceneAfterReload();
   RedrawMessageWindow();
   RedrawBacklogAfterReload();
+  RedrawConfigAfterReload();
 }
 
 // Re-creates one slot in use and reloads its recorded picture; a failure leaves it black (or empty when

@@ -233,6 +233,10 @@ void UpdateConfigScreenFrame() {
   if (drew) SwapScenes();
 }
 
+void RedrawConfigAfterReload() {
+  if (ConfigScreen.open) ConfigScreen.redraw = ConfigScreen.fullRedraw = 1;
+}
+
 void HitTestConfig(int32_t x, int32_t y, int32_t* column, int32_t* row) {
   for (int32_t r = 0; r < kConfigRows; r++)
     for (int32_t c = 0; c < kRows[r].count; c++) {

@@ -50,6 +50,9 @@ int DrawConfigScreen(int full);
 // The frame update's part while the screen is open and no transition runs: draw as asked, clear both
 // flags, and swap the scenes when it drew.
 void UpdateConfigScreenFrame();
+// After every surface was reloaded: the whole sheet, the font name included (slot 617 has no file to come
+// back from), is drawn again at the next frame.
+void RedrawConfigAfterReload();
 // The font name as the screen shows it: cut to 15 bytes, or 14 when a double-byte character would cross
 // byte 15; `out` is terminated.
 void CutConfigFontName(const char* name, char out[16]);

@@ -257,7 +257,11 @@ void HandleMouseHover(int32_t wheel) {
   for (int screen = kScreenYesNo; screen <= kScreenPopup; screen++) {
     if (!ScreenOpen(screen) || !ScreenInputHooks[screen].hover) continue;
     if (ScreenInputHooks[screen].hover(x, y, wheel)) {
+      // What lies under the screen is not under the pointer: no region for REGION_READ, no window button,
+      // and no popup item left for a later Tab to reopen the menu on (the menu keeps its own).
+      RegionMap.hoverRegion = 0;
       MsgWindowSkin.hoveredButton = 0;
+      if (screen != kScreenPopup) PopupMenu.item = 0;
       return;
     }
   }

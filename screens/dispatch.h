@@ -59,7 +59,8 @@ extern ScreenInputHook ScreenInputHooks[kScreenHooks];
 // The keys and pad of one frame (`now` the frame's clock).
 void HandleKeyInput(uint32_t now, const InputState* keyboard, const InputState* pad);
 // The pointer at the game's cursor (CursorX, CursorY) with the frame's wheel motion (120 a notch, positive
-// away from the player).
+// away from the player). A screen that takes the hover (the dialog, save/load, configuration, backlog, popup)
+// clears the region under the cursor and the hovered window button, and all but the popup its hovered item.
 void HandleMouseHover(int32_t wheel);
 void HandleLeftClick(int32_t x, int32_t y);
 void HandleRightClick();

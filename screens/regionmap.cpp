@@ -32,7 +32,7 @@ static void WriteU32(uint8_t* p, uint32_t v) {
 }
 
 int ParseRegionMapFile(const uint8_t* data, size_t size, RegionMapFileData* out) {
-  if (!data || size != kRegionMapFileSize) return 0;
+  if (!data || size < kRegionMapFileSize) return 0;
   RegionMapFileData f;
   f.firstWord = ReadU32(data);
   memcpy(f.maskName, data + 4, kRegionMaskNameField);
@@ -65,13 +65,13 @@ void ClearRegionMap() {
   memset(&RegionMap, 0, sizeof RegionMap);
 }
 
-// The whole ".tbl" image: one more byte than the format is asked for, so that a long file shows.
+// The ".tbl" fields, read in file order: at most the format's bytes; what follows them is never looked at.
 static int ReadTableFile(const char* name, const char* archive, std::vector<uint8_t>* out) {
   uint32_t size = 0;
   FILE* f = archive && archive[0] ? OpenArchiveEntry(PictureArchiveUsesInstallDir(), name, archive, &size)
                                   : PlatformOpenFile("", name, "rb");
   if (!f) return 0;
-  size_t want = kRegionMapFileSize + 1;
+  size_t want = kRegionMapFileSize;
   if (archive && archive[0] && size < want) want = size;
   out->resize(want);
   size_t got = fread(out->data(), 1, want, f);

@@ -3,9 +3,10 @@
 // that enables it, and lays the regions on an 18 x 16 grid for keyboard and pad navigation. The map draws
 // nothing; the script reads the click state and the region under the cursor (REGION_READ).
 //
-// ".tbl" layout, little-endian, exactly kRegionMapFileSize bytes: u32 first word (kept, unused); char[9]
-// mask name (NUL-terminated, at most 8 characters; ".msk" is appended); 255 x u32 variable indices (entry
-// i - 1 enables region i, each below 3000); 18 rows x 16 bytes of grid region ids (0 = empty cell).
+// ".tbl" layout, little-endian, kRegionMapFileSize bytes (any bytes after them are never read): u32 first
+// word (kept, unused); char[9] mask name (NUL-terminated, at most 8 characters; ".msk" is appended); 255 x u32
+// variable indices (entry i - 1 enables region i, each below 3000); 18 rows x 16 bytes of grid region ids
+// (0 = empty cell).
 //
 // Lifetime: RegionMap is a game record: zero at game start, filled by REGION_LOAD, zeroed by REGION_CLEAR,
 // a return to the title and a new load, and stored whole in the slot saves (1,360 bytes, pointer fields
@@ -54,8 +55,9 @@ struct RegionMapFileData {
   uint8_t grid[kRegionGridRows][kRegionGridColumns];
 };
 
-// Parses a ".tbl" image of `size` bytes. 0 when it is not exactly kRegionMapFileSize bytes, when the mask name
-// is empty or fills its field without a terminator, or when a variable index is 3000 or more.
+// Parses the first kRegionMapFileSize bytes of a ".tbl" image of `size` bytes (the rest is ignored). 0 when it
+// is shorter, when the mask name is empty or fills its field without a terminator, or when a variable index is
+// 3000 or more.
 int ParseRegionMapFile(const uint8_t* data, size_t size, RegionMapFileData* out);
 
 // The ".tbl" image of `file` (the tools' writer and the tests).

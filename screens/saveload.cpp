@@ -55,6 +55,7 @@ enum {
   kThumbH = 108,
   kTextColour = 12,
   kSummaryLineBytes = 44,
+  kSummaryLineHeight = 14,
 };
 // Rectangle A (dates and times) and B (the hovered slot's summary), where text reaches the screen.
 static const RectLTRB kDateArea{240, 116, 768, 380};
@@ -334,19 +335,30 @@ int SplitSummaryLines(const char* text, void (*line)(void* user, const char* sta
 
 struct SummaryPen {
   int32_t x, y;
-  int32_t bottom;  // a line that would reach below is left out
+  int32_t bottom;  // a line that begins at or below it is left out
   uint32_t colour;
 };
 
 static void DrawSummaryLine(void* user, const char* start, int length) {
   SummaryPen* pen = (SummaryPen*)user;
-  if (pen->y + 14 > pen->bottom) return;
+  if (pen->y >= pen->bottom) return;
   char buffer[kSummaryLineBytes + 1];
   memcpy(buffer, start, (size_t)length);
   buffer[length] = 0;
-  RenderText(kSaveLoadTextSlot, pen->colour, pen->x, pen->y, 7, 14, Settings.FontName, buffer,
+  RenderText(kSaveLoadTextSlot, pen->colour, pen->x, pen->y, 7, kSummaryLineHeight, Settings.FontName, buffer,
              SaveLoadScreen.textLayer, nullptr);
-  pen->y += 14;
+  pen->y += kSummaryLineHeight;
+}
+
+// Takes out of the text picture and its layer what the last line drew below the summary area (`x`, `top`:
+// the area's left edge and bottom), so that the line is cut at the area and nothing lies outside it.
+static void CutSummaryOverhang(int32_t x, int32_t top) {
+  const int32_t w = kSummaryArea.right - kSummaryArea.left;
+  const int32_t bottom = top + kSummaryLineHeight < 600 ? top + kSummaryLineHeight : 600;
+  if (x < 0 || x + w > 800 || top < 0 || top >= bottom) return;
+  const RectLTRB strip{x, top, x + w, bottom};
+  FillSlotRect(kSaveLoadTextSlot, 0, &strip);
+  for (int32_t y = top; y < bottom; y++) memset(SaveLoadScreen.textLayer + (size_t)y * 800 + x, 0, (size_t)w);
 }
 
 void DrawSaveSlotSummary(int index, int32_t x, int32_t y, uint32_t colour) {
@@ -365,9 +377,12 @@ void DrawSaveSlotSummary(int index, int32_t x, int32_t y, uint32_t colour) {
     snprintf(name, sizeof name, "%s%s%s", kNameOpen, info.name, kNameClose);
     RenderText(kSaveLoadTextSlot, colour, x + 8, y + 12, 7, 14, Settings.FontName, name, layer, nullptr);
   }
-  // Lines that do not fit the summary area are not drawn: what it cannot show stays out of the text layer.
-  SummaryPen pen{x + 8, y + 26, y + (kSummaryArea.bottom - kSummaryArea.top), colour};
+  // The lines that begin inside the summary area are drawn, the last of them cut at its bottom; later ones
+  // are left out.
+  const int32_t bottom = y + (kSummaryArea.bottom - kSummaryArea.top);
+  SummaryPen pen{x + 8, y + 26, bottom, colour};
   SplitSummaryLines(info.text, DrawSummaryLine, &pen);
+  CutSummaryOverhang(x, bottom);
 }
 
 // The dates and times of the four shown files into slot 631 and the text layer.
@@ -537,24 +552,11 @@ int32_t NavFirstItem() {
   return 0;
 }
 
-// The cursor follows an item the pointer chose, so that the keys move on from what the player sees.
-static void CursorToHovered() {
-  SaveLoadScreenRecord& s = SaveLoadScreen;
-  if (SaveLoadGridItem(s.cursorRow, s.cursorColumn) == s.hovered) return;
-  for (int32_t r = 0; r < kSaveLoadNavRows; r++)
-    for (int32_t c = 0; c < kSaveLoadNavColumns; c++)
-      if (SaveLoadGridItem(r, c) == s.hovered) {
-        s.cursorRow = r, s.cursorColumn = c;
-        return;
-      }
-}
-
 // One move: first along the cursor's own line (`dr`, `dc` a unit step), else through the rows above
 // (`rowStep` -1) or below (+1), nearest first, each scanned from column 0 up (`ascending`) or 15 down.
 static int32_t Move(int32_t dr, int32_t dc, int32_t rowStep, int ascending) {
   SaveLoadScreenRecord& s = SaveLoadScreen;
   if (s.hovered == 0) return NavFirstItem();
-  CursorToHovered();
   for (int32_t r = s.cursorRow + dr, c = s.cursorColumn + dc;
        r >= 0 && r < kSaveLoadNavRows && c >= 0 && c < kSaveLoadNavColumns; r += dr, c += dc)
     if (Acceptable(r, c)) {

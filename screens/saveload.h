@@ -74,7 +74,7 @@ struct SaveLoadScreenRecord {
   int32_t hitMapWidth, hitMapHeight;
   void* textLayerRaw;
   uint8_t* textLayer;  // 800 x 600 coverage of slot 631
-  int32_t cursorColumn, cursorRow;
+  int32_t cursorColumn, cursorRow;  // the keyboard's cell in the grid
   WipFrameRecord frames[kSaveLoadMaxFrames];  // frame k at index k - 1
   uint32_t frameCount;
   int32_t automaticOrder[4];  // the automatic save in slot i of page 10; 0 none
@@ -127,7 +127,8 @@ void SaveLoadAutomaticOrder(int newest, int32_t order[4]);
 
 // Keyboard navigation over the grid: each moves the cursor and returns the item under it. A cell is taken
 // when it is not 0, not the current page's tab and not the switch of a script-opened screen. With no item
-// hovered each does NavFirstItem. Where nothing is found the cursor stays.
+// hovered each does NavFirstItem. Where nothing is found the cursor stays. The moves start from the cursor,
+// which only these moves and a page change set: an item the pointer hovers does not move it.
 int32_t NavFirstItem();
 int32_t NavUp();
 int32_t NavDown();
@@ -146,8 +147,9 @@ void CopyCutText(char* dst, size_t capacity, const char* src, size_t srcSize);
 // skipped), a line cut at 44 bytes whose last byte would begin a double-byte character ends before it.
 // Calls `line` with each line's start and length; returns the number of lines.
 int SplitSummaryLines(const char* text, void (*line)(void* user, const char* start, int length), void* user);
-// Draws slot `index`'s summary into slot 631 and the text layer from (x, y); text lines that would reach
-// below the summary area (76 pixels from y) are left out.
+// Draws slot `index`'s summary into slot 631 and the text layer from (x, y), clipped to the summary area
+// (76 pixels from y): a text line that begins inside it is cut at its bottom, a line that begins below it is
+// left out.
 void DrawSaveSlotSummary(int index, int32_t x, int32_t y, uint32_t colour);
 
 // Carries out `item` as the hovered item of the screen: the slots save or load, the tabs select pages, 16

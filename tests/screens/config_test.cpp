@@ -6,6 +6,7 @@
 
 #include "app/fonts.h"
 #include "app/framedraw.h"
+#include "display/display.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "screens/config.h"
@@ -111,6 +112,28 @@ TEST_F(ConfigTest, FrameUpdateShowsTheSheetInsteadOfTheStage) {
   UpdateFrame(16, 1, g_now + 348);
   EXPECT_EQ(Settings.MsgSpeed, 3u);
   EXPECT_EQ(Pixel(0, x, y), selected);
+}
+
+// After the display made its surfaces again (Alt+Enter, a mode change) the next frame shows the whole sheet
+// again, the font name's box included, with glyphs and on the plain path.
+TEST_F(ConfigTest, TheSheetIsWholeAgainAfterTheSurfacesWereReloaded) {
+  for (uint32_t glyphs : {1u, 0u}) {
+    GlyphTextMode = glyphs;
+    ASSERT_EQ(OpenConfigScreen(), 1);
+    DrawTransition(g_now + 300);
+    ASSERT_FALSE(TransitionRunning());
+    UpdateFrame(16, 1, g_now + 316);
+    std::vector<unsigned char> sheet = Snapshot(SlotSurface(0));
+    int ink = 0;  // the font name's letters in its box
+    for (int32_t y = 198; y < 198 + 28; y++)
+      for (int32_t x = 28; x < 28 + 136; x++) ink += Pixel(0, x, y) != Pixel(0, 28, 198);
+    EXPECT_GT(ink, 20) << glyphs;
+    ReleaseSlotSurfaces();
+    ASSERT_EQ(ReloadAllSurfaces(), 1);
+    UpdateFrame(16, 1, g_now + 332);
+    EXPECT_TRUE(Snapshot(SlotSurface(0)) == sheet) << glyphs;
+    CloseConfigScreen();
+  }
 }
 
 TEST_F(ConfigTest, EveryCellChangesItsSetting) {

@@ -10,6 +10,7 @@
 #include "screens/backlog.h"
 #include "screens/choice.h"
 #include "screens/dispatch.h"
+#include "screens/popupmenu.h"
 #include "screens/regionmap.h"
 #include "script/savegame.h"
 #include "sound/movie.h"
@@ -138,6 +139,40 @@ TEST_F(Dispatch, AnOpenScreenTakesTheInputBeforeTheMessageWindow) {
   Keys(Input().Press(kKeyBitReturn));
   EXPECT_EQ(calls.back(), "mail");
   EXPECT_EQ(MessageState.messageWaiting, 0u);
+}
+
+// A screen that takes the hover leaves nothing hovered under it: the region map reads no region, no window
+// button stays lit, and the popup's item is dropped (the popup keeps its own while it is the screen).
+TEST_F(Dispatch, AScreenUnderThePointerClearsWhatIsHoveredBeneathIt) {
+  const struct {
+    int screen;
+    int32_t popupItem;
+  } cases[] = {{kScreenYesNo, 0}, {kScreenSaveLoad, 0}, {kScreenConfig, 0}, {kScreenBacklog, 0}, {kScreenPopup, 4}};
+  Message("Under the screen.");
+  RevealAll();
+  for (const auto& c : cases) {
+    for (auto& h : ScreenInputHooks) h = ScreenInputHook{};
+    ScreenInputHooks[c.screen] = {[] { return 1; }, nullptr, [](int32_t, int32_t, int32_t) { return 1; }, nullptr,
+                                  nullptr};
+    RegionMap = RegionMapRecord{};
+    RegionMap.loaded = 1;
+    RegionMap.hoverRegion = 2;
+    MsgWindowSkin.hoveredButton = 3;
+    PopupMenu.item = 4;
+    CursorX = 400, CursorY = 300;
+    HandleMouseHover(0);
+    EXPECT_EQ(RegionMap.hoverRegion, 0) << c.screen;
+    EXPECT_EQ(MsgWindowSkin.hoveredButton, 0) << c.screen;
+    EXPECT_EQ(PopupMenu.item, c.popupItem) << c.screen;
+  }
+  // With no screen open the pointer reaches the window again.
+  for (auto& h : ScreenInputHooks) h = ScreenInputHook{};
+  const InterfaceArtLayout& L = InterfaceArt();
+  CursorX = L.buttonX + 5, CursorY = L.buttonY + L.buttonPitch + 5;
+  HandleMouseHover(0);
+  EXPECT_EQ(MsgWindowSkin.hoveredButton, 2);
+  RegionMap = RegionMapRecord{};
+  PopupMenu.item = 0;
 }
 
 TEST_F(Dispatch, CtrlHeldSkipsReadTextOnlyWhenSkipTypeAsks) {

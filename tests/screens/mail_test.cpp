@@ -4,6 +4,7 @@
 
 #include "platform/surface.h"
 #include "screens/mail.h"
+#include "screens/popupmenu.h"
 #include "stage/transition.h"
 #include "tests/screens/screens.h"
 
@@ -243,6 +244,52 @@ TEST_F(MailTest, SceneIsDarkenedWhileAMailIsShownAndThePanelDrawn) {
   DrawMailPanel();
   EXPECT_EQ(Pixel(0, bx, by), 0u);
   MessageState.windowHidden = 0;
+}
+
+// The panel's marks: frame 12 while the popup menu is open and no mail is shown, frame 13 while a mail is
+// shown (the popup then makes no difference). While a transition runs the panel is drawn only with a mail
+// shown, a mail fade running or a mail just closed; the first pass without a transition forgets the close.
+TEST_F(MailTest, PanelMarksAndThePanelDuringATransition) {
+  SetMailPanelShown(1);
+  const int32_t mx = kMailPanelX + 10 + 5, my = kMailPanelY + 4 + 2;  // inside the marks' strip
+  FillSurface(SlotSurface(0), 0);
+  DrawMailPanel();
+  const uint32_t plain = Pixel(0, mx, my);
+  ASSERT_NE(plain, 0u);
+  const struct {
+    uint32_t popupOpen, shown, colour;
+  } marks[] = {{0, 0, plain}, {1, 0, 0xc8c85au}, {0, 1, 0xf0785au}, {1, 1, 0xf0785au}};
+  for (const auto& m : marks) {
+    PopupMenu.open = m.popupOpen;
+    MailState.shown = m.shown;
+    FillSurface(SlotSurface(0), 0);
+    DrawMailPanel();
+    EXPECT_EQ(Pixel(0, mx, my), m.colour) << m.popupOpen << m.shown;
+  }
+  PopupMenu.open = 0;
+  const struct {
+    uint32_t shown, fadeRunning, justClosed;
+    bool drawn;
+  } during[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 1, 0, true}, {0, 0, 1, true}};
+  TransitionState.active = 1;
+  for (const auto& d : during) {
+    MailState.shown = d.shown, MailState.fadeRunning = d.fadeRunning, MailState.justClosed = d.justClosed;
+    FillSurface(SlotSurface(0), 0);
+    DrawMailPanel();
+    EXPECT_EQ(Pixel(0, mx, my) != 0, d.drawn) << d.shown << d.fadeRunning << d.justClosed;
+    EXPECT_EQ(MailState.justClosed, d.justClosed);  // kept while the transition runs
+  }
+  TransitionState.active = 0;
+  MailState.shown = MailState.fadeRunning = 0;
+  FillSurface(SlotSurface(0), 0);
+  DrawMailPanel();
+  EXPECT_EQ(Pixel(0, mx, my), plain);
+  EXPECT_EQ(MailState.justClosed, 0u);
+  TransitionState.active = 1;
+  FillSurface(SlotSurface(0), 0);
+  DrawMailPanel();
+  EXPECT_EQ(Pixel(0, mx, my), 0u);  // the close is forgotten: the next transition hides the panel
+  TransitionState.active = 0;
 }
 
 }  // namespace

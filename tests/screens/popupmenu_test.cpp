@@ -8,10 +8,14 @@
 #include "app/framedraw.h"
 #include "app/pointer.h"
 #include "platform/files.h"
+#include "screens/dispatch.h"
 #include "screens/yesno.h"
+#include "script/savegame.h"
+#include "sound/sound.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
 #include "tests/screens/screens.h"
+#include "tests/sound/soundtest.h"
 #include "screens/saveload.h"
 #include "tools/lib/wipwrite.h"
 
@@ -26,6 +30,7 @@ struct Popup : WindowFolder {
     ASSERT_EQ(LoadPopupMenuPictures(), 1);
   }
   void TearDown() override {
+    if (Sound) DeleteSoundManager(Sound), Sound = nullptr, PlatformAudioClose();
     FreePopupMenuPictures();
     FreeYesNoDialog();
     memset(&YesNoDialog, 0, sizeof YesNoDialog);
@@ -253,6 +258,65 @@ TEST_F(Popup, OtherItemsAndTheInputThatClosesIt) {
   EXPECT_EQ(PopupMenu.hasQuickSave, 1u);
 }
 
+// A screen opened from the menu takes the pointer; the item the menu was left on goes with it, so a menu
+// opened again by Tab has nothing lit and Return does not open that screen once more.
+TEST_F(Popup, AScreenOpenedFromTheMenuLeavesNoItemForTheNextOpening) {
+  InstallInputDispatch();
+  ResetInputDispatch();
+  Settings.EffectSkip = 1;
+  Message("Waiting.");
+  RevealAll();
+  auto press = [](int bit) {
+    InputState kb{}, pad{};
+    kb.pressed = kb.held = 1u << bit;
+    HandleKeyInput(1000, &kb, &pad);
+  };
+  OpenPopupMenu();
+  PopupMenu.item = kPopupLoad;
+  press(kKeyBitReturn);
+  ASSERT_TRUE(SaveLoadScreenOpen());
+  EXPECT_EQ(PopupMenu.open, 0u);
+  TransitionState.active = 0;
+  CursorX = 5, CursorY = 5;
+  HandleMouseHover(0);
+  CloseSaveLoadScreen();
+  TransitionState.active = 0;
+  press(kKeyBitTab);
+  ASSERT_EQ(PopupMenu.open, 1u);
+  EXPECT_EQ(PopupMenu.item, 0);
+  press(kKeyBitReturn);
+  EXPECT_FALSE(SaveLoadScreenOpen());
+  EXPECT_EQ(PopupMenu.open, 1u);
+  for (auto& h : ScreenInputHooks) h = ScreenInputHook{};
+  MessageState.messageWaiting = MessageState.pending = 0;
+}
+
+// Opening plays "popup.ogg" on effect channel 4, except with sound effects muted or under EffectSkip.
+TEST_F(Popup, TheOpeningSoundPlaysUnlessMutedOrUnderEffectSkip) {
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "se.arc").c_str(), {{"popup.ogg", Ogg(OGG_SINE, 22050, 1, 2.0)}}, &error))
+      << error;
+  Settings.InstallType = 2;
+  for (auto& v : Settings.Volume) v = 1000;
+  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
+  Sound = CreateSoundManager(0);
+  ASSERT_NE(Sound, nullptr);
+  StreamChannel* const* channel = &Sound->device->slots[kPopupSoundChannel];
+  const struct {
+    uint32_t effectSkip, muted;
+    bool plays;
+  } cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}, {0, 0, true}};
+  for (const auto& c : cases) {
+    StopSound(Sound, kPopupSoundChannel, 0);
+    Settings.EffectSkip = c.effectSkip;
+    Settings.Mute[1] = c.muted;
+    OpenPopupMenu();
+    EXPECT_EQ(*channel != nullptr, c.plays) << c.effectSkip << c.muted;
+    EXPECT_EQ(PopupMenu.open, 1u);
+    ClosePopupMenu();
+  }
+}
+
 TEST_F(Popup, PointerOpeningGlidesToItemOne) {
   CursorX = 10, CursorY = 10;
   OpenPopupMenuByPointer();
@@ -296,6 +360,49 @@ TEST_P(PopupDraw, ItemCaptionDisabledLookAndErase) {
   int32_t h = (int32_t)PopupMenu.frames[0].height, v = PopupSlideHeight(1, h);
   EXPECT_EQ(GetPixel(frame, kPopupLeft + 100, kPopupTop + h - v - 1), ground);
   EXPECT_NE(GetPixel(frame, kPopupLeft + 100, kPopupTop + h - v + 1), ground);  // the menu's rim
+}
+
+// The disabled looks: item 1 without a quick save or under SaveLock, items 2 and 3 only under SaveLock.
+TEST_P(PopupDraw, DisabledLooksFollowSaveLockAndTheQuickSave) {
+  ASSERT_EQ(PlatformMakeDir((dir / "savedata").c_str()), 1);
+  const struct {
+    uint32_t saveLock;
+    int quickSave;
+    bool item1Off, items23Off;
+  } cases[] = {{0, 0, true, false}, {0, 1, false, false}, {1, 1, true, true}, {1, 0, true, true}};
+  for (const auto& c : cases) {
+    std::string save99 = (dir / "savedata") + "/save99";
+    if (c.quickSave)
+      WriteBytes(save99, std::vector<uint8_t>(16, 0));
+    else
+      remove(save99.c_str());
+    SaveLock = c.saveLock;
+    ASSERT_TRUE(FillSurface(SlotSurface(0), 0x402010));
+    OpenPopupMenu();
+    DrawPopupMenu(1);
+    const WipFrameRecord* f = PopupMenu.frames;
+    EXPECT_EQ(Shows(kPopupFirstSlot + 8, f[8], kPopupLeft, kPopupTop), c.item1Off) << c.saveLock << c.quickSave;
+    EXPECT_EQ(Shows(kPopupFirstSlot + 9, f[9], kPopupLeft, kPopupTop), c.items23Off) << c.saveLock << c.quickSave;
+    EXPECT_EQ(Shows(kPopupFirstSlot + 10, f[10], kPopupLeft, kPopupTop), c.items23Off) << c.saveLock << c.quickSave;
+  }
+  SaveLock = 0;
+}
+
+// Under SaveLock the save and load items do nothing: no screen opens and the menu stays.
+TEST_F(Popup, SaveAndLoadItemsAreRefusedUnderSaveLock) {
+  SaveLock = 1;
+  for (int item : {kPopupSave, kPopupLoad}) {
+    OpenPopupMenu();
+    PopupMenu.item = item;
+    PopupMenuKeys(0, 1, 0);
+    EXPECT_FALSE(SaveLoadScreenOpen()) << item;
+    EXPECT_EQ(PopupMenu.open, 1u) << item;
+  }
+  SaveLock = 0;
+  PopupMenuKeys(0, 1, 0);  // the load item again, unlocked
+  EXPECT_TRUE(SaveLoadScreenOpen());
+  EXPECT_EQ(PopupMenu.open, 0u);
+  CloseSaveLoadScreen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PopupDraw, ::testing::Values(0, 1, 2, 3),

@@ -167,7 +167,6 @@ TEST_F(RegionMapTest, MalformedFilesAreRefusedAndLeaveTheMapNotLoaded) {
     chip.push_back({name, bytes});
   };
   mutate("short.tbl", [](auto& b) { b.resize(1320); });
-  mutate("long.tbl", [](auto& b) { b.push_back(0); });
   mutate("empty.tbl", [](auto& b) { b.clear(); });
   mutate("noterm.tbl", [](auto& b) { memcpy(&b[4], "ABCDEFGHI", 9); });
   mutate("noname.tbl", [](auto& b) { b[4] = 0; });
@@ -195,7 +194,7 @@ TEST_F(RegionMapTest, MalformedFilesAreRefusedAndLeaveTheMapNotLoaded) {
   ASSERT_TRUE(BuildWipFile(8, {none}, &empty.data, &error)) << error;
   chip.push_back(empty);
   WriteChip();
-  for (const char* name : {"short.tbl", "long.tbl", "empty.tbl", "noterm.tbl", "noname.tbl", "badvar.tbl",
+  for (const char* name : {"short.tbl", "empty.tbl", "noterm.tbl", "noname.tbl", "badvar.tbl",
                            "hugevar.tbl", "nomask.tbl", "path.tbl", "deep.tbl", "wide.tbl", "empty8.tbl",
                            "missing.tbl", "fourteenchars.tbl", "../map.tbl"}) {
     ASSERT_EQ(LoadRegionMap("map.tbl", "CHIP.ARC"), 1);
@@ -208,6 +207,24 @@ TEST_F(RegionMapTest, MalformedFilesAreRefusedAndLeaveTheMapNotLoaded) {
   EXPECT_EQ(LoadRegionMap("loose.tbl", nullptr), 1);
   WriteBytes(dir / "loose.tbl", std::vector<unsigned char>(good.begin(), good.end() - 1));
   EXPECT_EQ(LoadRegionMap("loose.tbl", ""), 0);
+}
+
+TEST_F(RegionMapTest, BytesAfterTheTableAreNeverRead) {
+  // The fields are read in file order; whatever follows the grid (here bytes that would be a bad table if they
+  // were taken for one) changes nothing, in an archive entry and in a plain file alike.
+  std::vector<unsigned char> longer = Entry("map.tbl");
+  longer.insert(longer.end(), 700, 0xff);
+  chip.push_back({"long.tbl", longer});
+  WriteChip();
+  WriteBytes(dir / "loose.tbl", longer);
+  for (const char* archive : {"CHIP.ARC", ""}) {
+    ASSERT_EQ(LoadRegionMap(archive[0] ? "long.tbl" : "loose.tbl", archive), 1) << archive;
+    EXPECT_EQ(RegionMap.maskWidth, 200);
+    EXPECT_EQ(HitTestRegionMap(70, 30), 2);
+    EXPECT_EQ(FindFirstRegion(), 1);
+    EXPECT_EQ(RegionMap.cursorRow, 2);
+    EXPECT_EQ(RegionMap.cursorColumn, 3);
+  }
 }
 
 TEST_F(RegionMapTest, TheOpcodesLoadReadAndClear) {

@@ -3,6 +3,7 @@
 // loading back the saved scene, pages, the mode switch, the screen opcodes and the input, and save files
 // that are empty, short or foreign showing as slots without a summary.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "app/frame.h"
 #include "app/framedraw.h"
 #include "screens/dispatch.h"
+#include "screens/msgtext.h"
+#include "screens/popupmenu.h"
 #include "screens/saveload.h"
 #include "screens/yesno.h"
 #include "script/savegame.h"
@@ -54,34 +57,48 @@ TEST(SaveLoadPages, AutomaticSavesNewestFirst) {
 }
 
 struct NavCase {
-  int32_t page, from;
+  int32_t page, from, at;  // the hovered item, and the item whose cell holds the cursor
   uint32_t scriptOpened;
   int32_t (*move)();
   int32_t to;
   const char* what;
 };
 
+// The grid cell of `item` (row-major first).
+static void CellOf(int32_t item, int32_t* row, int32_t* column) {
+  *row = *column = 0;
+  for (int32_t r = 0; r < kSaveLoadNavRows; r++)
+    for (int32_t c = 0; c < kSaveLoadNavColumns; c++)
+      if (SaveLoadGridItem(r, c) == item) return (void)(*row = r, *column = c);
+}
+
 TEST(SaveLoadNavigation, MovesOverTheGrid) {
+  const int32_t tab0 = kSaveLoadItemFirstTab;
   const NavCase cases[] = {
-      {0, 0, 0, NavRight, 1, "no item: the first cell"},
-      {0, 2, 0, NavLeft, 1, "lower left, left: the row above from column 0"},
-      {0, kSaveLoadItemFirstTab, 0, NavLeft, 2, "first tab, left: the lower left slot"},
-      {0, 4, 0, NavRight, 15, "lower right, right: the row below from column 15"},
-      {10, 4, 0, NavRight, 14, "the current page's tab is passed over"},
-      {0, 1, 0, NavUp, 1, "nothing above: the cursor stays"},
-      {0, 1, 0, NavDown, 2, "down the column"},
-      {0, 3, 0, NavDown, 4, "down the right column"},
-      {3, 7, 0, NavRight, 9, "the current tab is skipped to the right"},
-      {0, kSaveLoadItemQuickLoad, 0, NavDown, kSaveLoadItemSwitch, "quick load, down: the switch"},
-      {0, kSaveLoadItemQuickLoad, 1, NavDown, kSaveLoadItemClose, "a script-opened screen skips the switch"},
-      {0, kSaveLoadItemClose, 0, NavLeft, kSaveLoadItemTitle, "close, left: title"},
-      {0, kSaveLoadItemTitle, 0, NavUp, 14, "title, up: the tab above it"},
-      {0, kSaveLoadItemClose, 0, NavRight, kSaveLoadItemClose, "nothing to the right or below"},
+      {0, 0, 4, 0, NavRight, 1, "no item: the first cell"},
+      {0, 2, 2, 0, NavLeft, 1, "lower left, left: the row above from column 0"},
+      {0, tab0, tab0, 0, NavLeft, 2, "first tab, left: the lower left slot"},
+      {0, 4, 4, 0, NavRight, 15, "lower right, right: the row below from column 15"},
+      {10, 4, 4, 0, NavRight, 14, "the current page's tab is passed over"},
+      {0, 1, 1, 0, NavUp, 1, "nothing above: the cursor stays"},
+      {0, 1, 1, 0, NavDown, 2, "down the column"},
+      {0, 3, 3, 0, NavDown, 4, "down the right column"},
+      {3, 7, 7, 0, NavRight, 9, "the current tab is skipped to the right"},
+      {0, kSaveLoadItemQuickLoad, kSaveLoadItemQuickLoad, 0, NavDown, kSaveLoadItemSwitch, "quick load, down: the switch"},
+      {0, kSaveLoadItemQuickLoad, kSaveLoadItemQuickLoad, 1, NavDown, kSaveLoadItemClose, "a script-opened screen skips the switch"},
+      {0, kSaveLoadItemClose, kSaveLoadItemClose, 0, NavLeft, kSaveLoadItemTitle, "close, left: title"},
+      {0, kSaveLoadItemTitle, kSaveLoadItemTitle, 0, NavUp, 14, "title, up: the tab above it"},
+      {0, kSaveLoadItemClose, kSaveLoadItemClose, 0, NavRight, kSaveLoadItemClose, "nothing to the right or below"},
+      // The pointer's item is not where the keys start: the cursor is.
+      {0, 4, 1, 0, NavRight, 3, "hovered lower right, cursor upper left: right goes to upper right"},
+      {3, kSaveLoadItemClose, 2, 0, NavDown, tab0, "hovered close, cursor lower left: down goes to the first tab"},
+      {0, kSaveLoadItemTitle, 3, 0, NavLeft, 1, "hovered title, cursor upper right: left goes to upper left"},
   };
   for (const NavCase& c : cases) {
     SaveLoadScreen = SaveLoadScreenRecord{};
     SaveLoadScreen.page = c.page;
     SaveLoadScreen.hovered = c.from;
+    CellOf(c.at, &SaveLoadScreen.cursorRow, &SaveLoadScreen.cursorColumn);
     SaveLoadScreen.scriptOpened = c.scriptOpened;
     EXPECT_EQ(c.move(), c.to) << c.what;
     EXPECT_EQ(SaveLoadGridItem(SaveLoadScreen.cursorRow, SaveLoadScreen.cursorColumn), c.to) << c.what;
@@ -237,7 +254,8 @@ TEST_F(SaveLoadTest, SavingWritesTheSlotAndShowsItsThumbnailAndSummary) {
   Settle();
   // The thumbnail shows the red game at its place on the screen.
   EXPECT_EQ(ShownAt(96 + 72, 132 + 20), 0xFF0000u);
-  // A summary longer than the area shows the lines that fit it, and nothing below it.
+  // A summary longer than the area: five lines, of which the fourth begins 8 rows above the area's bottom and
+  // is cut there, and the fifth is left out; nothing lies below the area.
   memset(SaveLoadScreen.slotInfo[0].text, 'a', 190);
   SaveLoadScreen.hovered = 1;
   DrawSaveLoadScreen();
@@ -248,7 +266,14 @@ TEST_F(SaveLoadTest, SavingWritesTheSlotAndShowsItsThumbnailAndSummary) {
     return n;
   };
   EXPECT_GT(inked(456 + 26 + 28, 456 + 26 + 42), 0);  // the third line
+  EXPECT_GT(inked(456 + 26 + 42, 532), 0);            // the top of the fourth
   EXPECT_EQ(inked(532, 600), 0);
+  int shown = 0;  // the fourth line's part on the screen, over the background
+  for (int32_t y = 456 + 26 + 42; y < 532; y++)
+    for (int32_t x = 268; x < 684; x++)
+      shown += GetPixel(SlotSurface((SlotId)TransitionState.newScene), x, y) !=
+               GetPixel(SlotSurface(kSaveLoadFirstSlot), x, y);
+  EXPECT_GT(shown, 0);
   // The quick-save slot and the automatic page cannot be written.
   SelectSaveLoadPage(9);
   ActivateSaveLoadItem(4, 0);
@@ -259,6 +284,63 @@ TEST_F(SaveLoadTest, SavingWritesTheSlotAndShowsItsThumbnailAndSummary) {
   SelectSaveLoadPage(9);
   ActivateSaveLoadItem(3, 0);
   EXPECT_GT(SizeOf("save39"), 0u);
+}
+
+// A slot's file time is drawn as "yyyy/mm/dd(Day)" and "hh:mm:ss" at their places; an empty slot's time as
+// "--:--:--". The text layer holds exactly what those strings draw.
+TEST_F(SaveLoadTest, DatesAndTimesAreDrawnInTheirFormat) {
+  Play("bg1");
+  ASSERT_EQ(OpenSaveLoadScreen(1, 0), 1);
+  Settle();
+  ActivateSaveLoadItem(1, 0);
+  Settle();
+  struct tm t = {};
+  t.tm_year = 2021 - 1900, t.tm_mon = 2, t.tm_mday = 14, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
+  t.tm_isdst = -1;
+  const struct timespec when[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, SavePath("save01").c_str(), when, 0), 0);
+  SaveLoadScreen.textRedraw = 1;
+  DrawSaveLoadScreen();
+  // The same strings drawn alone into a layer of their own.
+  std::vector<uint8_t> expected(800 * 600, 0);
+  ASSERT_TRUE(CreateSlotSurface(6, 800, 600));
+  const struct {
+    int32_t x, y;
+    const char* text;
+  } texts[] = {{254, 183, "2021/03/14(Sun)"}, {254 + 68, 183 + 32, "09:05:07"}, {254 + 68, 311 + 32, "--:--:--"}};
+  for (const auto& e : texts) RenderText(6, 12, e.x, e.y, 7, 22, Settings.FontName, e.text, expected.data(), nullptr);
+  ReleaseSlot(6);
+  for (const auto& e : texts) {
+    int differ = 0, ink = 0;
+    for (int32_t y = e.y; y < e.y + 22; y++)
+      for (int32_t x = 240; x < 620; x++) {
+        size_t i = (size_t)y * 800 + x;
+        differ += SaveLoadScreen.textLayer[i] != expected[i];
+        ink += expected[i] != 0;
+      }
+    EXPECT_GT(ink, 40) << e.text;
+    EXPECT_EQ(differ, 0) << e.text;
+  }
+}
+
+// The popup's quick load loads "save99" and closes the menu; under SaveLock it does nothing at all.
+TEST_F(SaveLoadTest, ThePopupsQuickLoadIsRefusedUnderSaveLock) {
+  Play("bg1");
+  ASSERT_EQ(SaveGame(kSaveQuickSlot, 0), 1);
+  Play("bg2");
+  ASSERT_EQ(ShownAt(400, 20), 0x00FF00u);
+  Settings.EffectSkip = 1;
+  SaveLock = 1;
+  OpenPopupMenu();
+  ActivatePopupItem(kPopupQuickLoad, 0);
+  EXPECT_EQ(PopupMenu.open, 1u);
+  Settle();
+  EXPECT_EQ(ShownAt(400, 20), 0x00FF00u);
+  SaveLock = 0;
+  ActivatePopupItem(kPopupQuickLoad, 0);
+  EXPECT_EQ(PopupMenu.open, 0u);
+  Settle();
+  EXPECT_EQ(ShownAt(400, 20), 0xFF0000u);
 }
 
 TEST_F(SaveLoadTest, AnExistingSaveIsOverwrittenOnlyAfterYes) {
@@ -457,7 +539,10 @@ TEST_F(SaveLoadTest, PointerAndKeysChooseTheHoveredItem) {
   Frame();
   EXPECT_EQ(SaveLoadScreen.redraw, 0u);
   EXPECT_EQ(ShownAt(86, 125), 0xF0A03Cu);
-  // The keys move on from the pointer's item: Right from slot 1 is slot 3.
+  // The keys move the grid cursor, which the pointer does not move: with slot 4 under the pointer and the
+  // cursor still on slot 1, Right goes to slot 3.
+  hook.hover(760, 370, 0);
+  ASSERT_EQ(SaveLoadScreen.hovered, 4);
   InputState kb{}, pad{};
   kb.held = kb.pressed = 1u << kKeyBitRight;
   ResetInputDispatch();
