@@ -288,14 +288,9 @@ TEST_F(BacklogPage, HitItemsKeysAndTheNextVoicedLine) {
 }
 
 TEST_F(BacklogPage, AVoiceIsReplayedOnTheVoiceChannelAndAMissingOneIsNot) {
-  std::vector<unsigned char> tone = Ogg(OGG_SINE, 22050, 1, 2.0);
-  std::string error;
-  ASSERT_TRUE(WriteArchiveFile((dir / "voice.arc").c_str(), {{"v001.ogg", tone}}, &error)) << error;
   Settings.InstallType = 2;
-  for (auto& v : Settings.Volume) v = 1000;
-  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
-  Sound = CreateSoundManager(0);
-  ASSERT_NE(Sound, nullptr);
+  StartSoundWithTones(dir / "voice.arc", {"v001.ogg"});
+  if (HasFatalFailure()) return;
   auto* voice = &Sound->device->slots[SOUND_VOICE_SLOT + SOUND_SCRIPT_VOICE_CHANNEL];
   Add("present", "Alder", "v001");
   Add("missing", nullptr, "v404");

@@ -441,13 +441,8 @@ TEST_F(Dispatch, ReturnCtrlAndPadButtons0And2SkipAPlayingMovie) {
 // a transition ran at the start of the pass, or without a waiting message or choices; no save under the
 // save lock, no voice when voices are muted or choices are up.
 TEST_F(Dispatch, QuickSaveAndVoiceKeysOfTheWaitingMessage) {
-  std::string error;
-  ASSERT_TRUE(WriteArchiveFile((dir / "voice.arc").c_str(), {{"v001.ogg", Ogg(OGG_SINE, 22050, 1, 2.0)}}, &error))
-      << error;
-  for (auto& v : Settings.Volume) v = 1000;
-  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
-  Sound = CreateSoundManager(0);
-  ASSERT_NE(Sound, nullptr);
+  StartSoundWithTones(dir / "voice.arc", {"v001.ogg"});
+  if (HasFatalFailure()) return;
   auto* const voice = &Sound->device->slots[SOUND_VOICE_SLOT + SOUND_SCRIPT_VOICE_CHANNEL];
   WriteLoose("QS", "WAIT\nEND\n");
   ASSERT_EQ(LoadScript(nullptr, "QS"), 1);  // a save needs a running game

@@ -20,15 +20,8 @@ template <class Base>
 struct Voiced : Base {
   void SetUp() override {
     Base::SetUp();
-    std::string error;
-    ASSERT_TRUE(WriteArchiveFile((this->dir / "voice.arc").c_str(), {{"v001.ogg", Ogg(OGG_SINE, 22050, 1, 2.0)}},
-                                 &error))
-        << error;
     Settings.InstallType = 2;
-    for (auto& v : Settings.Volume) v = 1000;
-    ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
-    Sound = CreateSoundManager(0);
-    ASSERT_NE(Sound, nullptr);
+    StartSoundWithTones(this->dir / "voice.arc", {"v001.ogg"});
   }
   void TearDown() override {
     if (Sound) DeleteSoundManager(Sound), Sound = nullptr, PlatformAudioClose();

@@ -293,14 +293,9 @@ TEST_F(Popup, AScreenOpenedFromTheMenuLeavesNoItemForTheNextOpening) {
 
 // Opening plays "popup.ogg" on effect channel 4, except with sound effects muted or under EffectSkip.
 TEST_F(Popup, TheOpeningSoundPlaysUnlessMutedOrUnderEffectSkip) {
-  std::string error;
-  ASSERT_TRUE(WriteArchiveFile((dir / "se.arc").c_str(), {{"popup.ogg", Ogg(OGG_SINE, 22050, 1, 2.0)}}, &error))
-      << error;
   Settings.InstallType = 2;
-  for (auto& v : Settings.Volume) v = 1000;
-  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
-  Sound = CreateSoundManager(0);
-  ASSERT_NE(Sound, nullptr);
+  StartSoundWithTones(dir / "se.arc", {"popup.ogg"});
+  if (HasFatalFailure()) return;
   StreamChannel* const* channel = &Sound->device->slots[kPopupSoundChannel];
   const struct {
     uint32_t effectSkip, muted;

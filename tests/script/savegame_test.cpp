@@ -757,15 +757,12 @@ TEST_F(SaveTest, ReturnToTitleKeepsTheGameVariablesAndClearsTheStage) {
 // The sounds of saving and loading: the quick-save sound on slot 4 (not for automatic saves, not while
 // effects are muted); a load plays the saved music and the looping effects again.
 TEST_F(SaveTest, QuickSaveSoundAndTheSoundsALoadPlaysAgain) {
-  std::vector<unsigned char> tone = Ogg(OGG_SINE, 22050, 1, 2.0);
   std::string error;
-  ASSERT_TRUE(WriteArchiveFile((dir / "se.arc").c_str(), {{"qsave.ogg", tone}, {"rain.ogg", tone}}, &error)) << error;
-  ASSERT_TRUE(WriteArchiveFile((dir / "bgm.arc").c_str(), {{"theme.ogg", tone}}, &error)) << error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "bgm.arc").c_str(), {{"theme.ogg", Ogg(OGG_SINE, 22050, 1, 2.0)}}, &error))
+      << error;
   Settings.InstallType = 2;  // every sound archive from InstallDir
-  for (auto& v : Settings.Volume) v = 1000;
-  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
-  Sound = CreateSoundManager(0);
-  ASSERT_NE(Sound, nullptr);
+  StartSoundWithTones(dir / "se.arc", {"qsave.ogg", "rain.ogg"});
+  if (HasFatalFailure()) return;
   SoundDevice* device = Sound->device;
   const int menu = SOUND_EFFECT_SLOT + SOUND_MENU_EFFECT_CHANNEL;
 

@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "sound/sound.h"
 #include "sound/stream.h"
 #include "tests/testutil.h"
 #include "tools/lib/arcwrite.h"
@@ -88,6 +89,20 @@ bool WaitFor(F done, int ms = 5000) {
 inline std::atomic<uint32_t> TestNow{0};
 inline uint32_t TestClock() { return TestNow.load(); }
 inline void TestSleep(uint32_t ms) { TestNow.fetch_add(ms); }
+
+// Writes the archive at `path` with a two-second tone under each name, sets every volume to full and starts
+// the sound manager (`Sound`) on the manual mixer. The caller deletes the manager and closes the mixer.
+inline void StartSoundWithTones(const std::string& path, std::initializer_list<const char*> names) {
+  std::vector<unsigned char> tone = Ogg(OGG_SINE, 22050, 1, 2.0);
+  std::vector<ArcInputFile> files;
+  for (const char* n : names) files.push_back({n, tone});
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile(path.c_str(), files, &error)) << error;
+  for (auto& v : Settings.Volume) v = 1000;
+  ASSERT_TRUE(PlatformAudioOpen(PLATFORM_AUDIO_MANUAL));
+  Sound = CreateSoundManager(0);
+  ASSERT_NE(Sound, nullptr);
+}
 
 // A folder with the three sound archives and the manual mixer open; the clock is the test's.
 struct SoundFixture : ::testing::Test {
