@@ -43,7 +43,11 @@ run_ctest build
 if [ "${1:-}" != "quick" ]; then
   echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
   configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBRC_SANITIZE=ON -DBRC_BENCH=OFF || exit 1
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+  # intercept_tls_get_addr=0: the leak check at exit would read dynamic TLS records of libraries unloaded while
+  # the program ran (a window-mode switch does that); a stale record crashes its tracer. The engine keeps
+  # nothing in dynamic TLS.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_ctest build-asan
 
   echo "== build-tsan/ (ThreadSanitizer: the sound and input threads' tests)"
   configure_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DBRC_TSAN=ON -DBRC_BENCH=OFF || exit 1
