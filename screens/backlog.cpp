@@ -135,7 +135,8 @@ void BacklogAppendMessage() {
 const char* BacklogNewestVoice() {
   // Entry 255 is the newest only when the ring is full and wrapped: a loaded ring at next 0 with fewer
   // entries has nothing there.
-  if (BacklogRing.count == 0 || (BacklogRing.next % kBacklogEntries == 0 && BacklogRing.count < kBacklogEntries)) return nullptr;
+  if (BacklogRing.count == 0 || (BacklogRing.next % kBacklogEntries == 0 && BacklogRing.count < kBacklogEntries))
+    return nullptr;
   const BacklogEntry& e = BacklogRing.entries[BacklogNewestIndex()];
   if (!e.hasVoice || e.isChoice || !e.voice[0] || e.voice[sizeof e.voice - 1]) return nullptr;
   return e.voice;

@@ -84,8 +84,8 @@ void DrawMessageText(uint32_t ticks, int force);
 // blended onto the frame's image (glyph path, unless MsgRecomposeRequest is set). Pieces run to each "\n"
 // (found by whole characters) and are cut at the frame's bytes per line, never inside a double-byte
 // character: a lead byte the cut leaves alone at the line's end moves to the next line (any other byte
-// there stays, the backslash of an escape too); text from line f.lines on is not drawn. Only the given bytes are laid out, so line and column
-// carry the layout from call to call.
+// there stays, the backslash of an escape too); text from line f.lines on is not drawn. Only the given bytes
+// are laid out, so line and column carry the layout from call to call.
 void LayOutText(const TextLayoutFrame& f, const char* text, const uint8_t* colours, int32_t colour, uint32_t from,
                 uint32_t count, uint32_t* line, uint32_t* column, int blend);
 

@@ -355,7 +355,7 @@ static void DrawSummaryLine(void* user, const char* start, int length) {
 static void CutSummaryOverhang(int32_t x, int32_t top) {
   const int32_t w = kSummaryArea.right - kSummaryArea.left;
   const int32_t bottom = top + kSummaryLineHeight < 600 ? top + kSummaryLineHeight : 600;
-  if (x < 0 || x + w > 800 || top < 0 || top >= bottom) return;
+  if (!SaveLoadScreen.textLayer || x < 0 || x + w > 800 || top < 0 || top >= bottom) return;
   const RectLTRB strip{x, top, x + w, bottom};
   FillSlotRect(kSaveLoadTextSlot, 0, &strip);
   for (int32_t y = top; y < bottom; y++) memset(SaveLoadScreen.textLayer + (size_t)y * 800 + x, 0, (size_t)w);
