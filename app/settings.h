@@ -22,7 +22,7 @@ struct SettingsRecord {
   uint32_t SystemDraw;    // non-zero: the system cursor stays visible
   uint32_t EffectSkip;    // non-zero: transitions, fades and slides shortened or skipped
   uint32_t DeactiveSnd;   // non-zero: sound goes on while the window is inactive
-  int32_t WndPos[2];      // window position in windowed mode
+  int32_t WndPos[2];      // windowed: left and top of the window with its title bar and borders
   int32_t MsgPos[2];      // message window position (read through GetMessageWindowPos)
   char FontName[1024];    // text font face name (code page 932), always terminated in memory
   char InstallDir[260];   // installation folder: archives, scripts, savedata; empty = current folder

@@ -13,6 +13,21 @@
 #include "platform/instance.h"
 #include "platform/present.h"
 
+void PlatformFrameFromClient(int clientX, int clientY, int borderLeft, int borderTop, int* frameX, int* frameY) {
+  *frameX = clientX - borderLeft;
+  *frameY = clientY - borderTop;
+}
+
+int PlatformFramePlacement(int frameX, int frameY, int clientX, int clientY, int borderLeft, int borderTop, int* toX,
+                           int* toY) {
+  int x, y;
+  PlatformFrameFromClient(clientX, clientY, borderLeft, borderTop, &x, &y);
+  if (x == frameX && y == frameY) return 0;
+  *toX = frameX + borderLeft;
+  *toY = frameY + borderTop;
+  return 1;
+}
+
 // A window driver: the few services the window layer needs from a window system.
 struct WindowDriver {
   const char* name;
@@ -45,6 +60,8 @@ static struct {
   int videoOpen;
   SDL_Window* window;
   SDL_Renderer* renderer;
+  int placing, placeX, placeY;  // a new windowed window's outer rectangle goes to (placeX, placeY) when shown
+  int borderLeft, borderTop;    // the border sizes of the last place reported by a move
 } s_sdl;
 
 static int SdlInit(const char** error) {
@@ -108,6 +125,36 @@ static void SdlDesktopMode(int* w, int* h, int* depth) {
   *depth = bytes ? bytes * 8 : 32;
 }
 
+// The left and top border sizes the window manager reports; 0 without one, or before it has decorated the
+// window.
+static void SdlBorders(int* left, int* top) {
+  int t = 0, l = 0, b = 0, r = 0;
+  if (!s_sdl.window || SDL_GetWindowBordersSize(s_sdl.window, &t, &l, &b, &r) != 0) t = l = 0;
+  *left = l;
+  *top = t;
+}
+
+// Puts the shown window's outer rectangle at (x, y). SDL creates a window at the place asked for, which a
+// window manager takes as the outer rectangle's, but moves its client area; which one a given window manager
+// honours is known only once the window stands, so the place is checked and mended then. The border sizes
+// come with the window manager's decoration, a moment after the window is mapped: events are pumped (they
+// stay queued for SdlPoll) until they are known, for at most 0.2 s, which is what a start without a window
+// manager (no borders ever) waits. Without borders the client area is the outer rectangle and stands where
+// it was put: nothing is mended (a move made meanwhile is the player's).
+static void SdlPlaceFrame(int x, int y) {
+  int left, top;
+  for (Uint32 start = SDL_GetTicks();;) {
+    SDL_PumpEvents();
+    SdlBorders(&left, &top);
+    if (left || top) break;
+    if (SDL_GetTicks() - start >= 200) return;
+    SDL_Delay(5);
+  }
+  int cx, cy, toX, toY;
+  SDL_GetWindowPosition(s_sdl.window, &cx, &cy);
+  if (PlatformFramePlacement(x, y, cx, cy, left, top, &toX, &toY)) SDL_SetWindowPosition(s_sdl.window, toX, toY);
+}
+
 static int SdlCreate(const char* titleUtf8, int fullScreen, int x, int y) {
   if (s_sdl.window) return 1;
   Uint32 flags = SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -122,6 +169,10 @@ static int SdlCreate(const char* titleUtf8, int fullScreen, int x, int y) {
   }
   // The frame keeps 800 x 600 logical pixels, scaled with its aspect kept; pointer events come in frame units.
   SDL_RenderSetLogicalSize(s_sdl.renderer, FRAME_WIDTH, FRAME_HEIGHT);
+  s_sdl.placing = !fullScreen;
+  s_sdl.placeX = x;
+  s_sdl.placeY = y;
+  s_sdl.borderLeft = s_sdl.borderTop = 0;
   return 1;
 }
 
@@ -131,22 +182,48 @@ static void SdlShow() {
   if (!s_sdl.window) return;
   SDL_ShowWindow(s_sdl.window);
   SDL_RaiseWindow(s_sdl.window);
+  if (s_sdl.placing) SdlPlaceFrame(s_sdl.placeX, s_sdl.placeY);
+  s_sdl.placing = 0;
 }
 
 static int SdlSetFullScreen(int fullScreen, int x, int y) {
   if (!s_sdl.window) return 0;
   if (SDL_SetWindowFullscreen(s_sdl.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
+  s_sdl.placing = 0;
   if (!fullScreen) {
+    // First with the borders of the moment (none when the window started full screen); mended below once the
+    // window manager has decorated the window again.
+    int left, top;
+    SdlBorders(&left, &top);
     SDL_SetWindowSize(s_sdl.window, FRAME_WIDTH, FRAME_HEIGHT);
-    SDL_SetWindowPosition(s_sdl.window, x, y);
+    SDL_SetWindowPosition(s_sdl.window, x + left, y + top);
   }
   SDL_ShowWindow(s_sdl.window);
+  if (!fullScreen) SdlPlaceFrame(x, y);
   return 1;
 }
 
 static int SdlPosition(int* x, int* y) {
   if (!s_sdl.window) return 0;
-  SDL_GetWindowPosition(s_sdl.window, x, y);
+  int cx, cy, left, top;
+  SDL_GetWindowPosition(s_sdl.window, &cx, &cy);
+  SdlBorders(&left, &top);
+  PlatformFrameFromClient(cx, cy, left, top, x, y);
+  return 1;
+}
+
+// 1 with a move event when the border sizes changed since the last one (the window manager decorated the
+// window, or took or gave back its decoration around full screen): the outer rectangle moved with them.
+static int SdlBordersMoved(PlatformEvent* ev) {
+  if (!s_sdl.window) return 0;
+  int left, top;
+  SdlBorders(&left, &top);
+  if (left == s_sdl.borderLeft && top == s_sdl.borderTop) return 0;
+  s_sdl.borderLeft = left;
+  s_sdl.borderTop = top;
+  memset(ev, 0, sizeof *ev);
+  ev->kind = PLATFORM_EVENT_MOVE;
+  SdlPosition(&ev->x, &ev->y);
   return 1;
 }
 
@@ -204,8 +281,7 @@ static int SdlPoll(PlatformEvent* ev) {
             return 1;
           case SDL_WINDOWEVENT_MOVED:
             ev->kind = PLATFORM_EVENT_MOVE;
-            ev->x = e.window.data1;
-            ev->y = e.window.data2;
+            SdlPosition(&ev->x, &ev->y);
             return 1;
           case SDL_WINDOWEVENT_LEAVE:
             ev->kind = PLATFORM_EVENT_MOUSE_LEAVE;
@@ -239,7 +315,7 @@ static int SdlPoll(PlatformEvent* ev) {
         break;
     }
   }
-  return 0;
+  return SdlBordersMoved(ev);
 }
 
 static void SdlShowCursor(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -5,6 +5,10 @@
 // window system are translated into the few messages the window procedure handles. Positions given to and
 // taken from the cursor functions are frame coordinates (0..799, 0..599), whatever the scaling.
 //
+// The window's place on the desktop is always its outer rectangle's left and top: the client area with the
+// title bar and borders the window manager draws around it (without a window manager the two are one). A
+// place read by PlatformWindowPosition and given back to PlatformCreateWindow opens the window where it was.
+//
 // The work is done by a driver from a table, as SDL does with its video drivers: "sdl" (the real one) and
 // "test" (headless: no display, events injected by tests, failures on request). The driver is chosen by
 // PlatformSetWindowDriver, else by the environment variable BRIARCHORUS_WINDOW_DRIVER, else "sdl".
@@ -16,7 +20,8 @@ constexpr int FRAME_WIDTH = 800, FRAME_HEIGHT = 600;
 
 enum PlatformEventKind {
   PLATFORM_EVENT_ACTIVATE = 1,   // active: 1 gained, 0 lost; minimised: 1 when the window was minimised
-  PLATFORM_EVENT_MOVE,           // x, y: the window's new position on the desktop
+  PLATFORM_EVENT_MOVE,           // x, y: the window's new place (outer rectangle); also sent when the window
+                                 // manager's borders change, which moves the outer rectangle
   PLATFORM_EVENT_PAINT,          // the window's content must be shown again
   PLATFORM_EVENT_CLOSE,          // the player, the window system or a signal asks the program to close
   PLATFORM_EVENT_TOGGLE_SCREEN,  // the accelerator Alt+Enter
@@ -53,8 +58,8 @@ void PlatformDesktopMode(int* width, int* height, int* depth);
 // display or without the window system.
 int PlatformDisplayBounds(int index, int* x, int* y, int* width, int* height);
 
-// Creates the window, hidden, titled `titleCp932` (converted to UTF-8): windowed at (x, y) or full screen.
-// 1 on success.
+// Creates the window, hidden, titled `titleCp932` (converted to UTF-8): full screen, or windowed with its
+// outer rectangle at (x, y) once shown. 1 on success.
 int PlatformCreateWindow(const char* titleCp932, int fullScreen, int x, int y);
 
 // Destroys the window; nothing when none exists.
@@ -63,13 +68,14 @@ void PlatformDestroyWindow();
 // 1 while the window exists.
 int PlatformWindowExists();
 
-// Shows the window and brings it to the front.
+// Shows the window and brings it to the front. A new windowed window is put at the place it was created for,
+// which may take until the window manager has decorated it (a moment; without one, up to 0.2 s).
 void PlatformShowWindow();
 
-// Switches between windowed at (x, y) and full screen. 1 on success.
+// Switches between windowed, with the outer rectangle at (x, y), and full screen. 1 on success.
 int PlatformSetFullScreen(int fullScreen, int x, int y);
 
-// The window's position on the desktop (windowed); 0 without a window.
+// The left and top of the window's outer rectangle on the desktop (windowed); 0 without a window.
 int PlatformWindowPosition(int* x, int* y);
 
 // 1 while the window is minimised.
@@ -100,6 +106,16 @@ void PlatformPresentBlack();
 
 // 1 when the driver shows things on a real display (message boxes may then be windows).
 int PlatformWindowIsReal();
+
+// The outer rectangle's left and top from the client area's and the left and top border sizes the window
+// manager reports.
+void PlatformFrameFromClient(int clientX, int clientY, int borderLeft, int borderTop, int* frameX, int* frameY);
+
+// For a window to stand with its outer rectangle at (frameX, frameY), whose client area is at (clientX,
+// clientY) inside borders of these sizes: 1 when the client area must move, to (*toX, *toY); 0 when the
+// window stands there already.
+int PlatformFramePlacement(int frameX, int frameY, int clientX, int clientY, int borderLeft, int borderTop, int* toX,
+                           int* toY);
 
 // The driver's handles for the display code of this layer: an SDL_Window* and the SDL_Renderer* whose logical
 // size is the frame (so a full-frame texture is scaled and letterboxed); null for the test driver.
