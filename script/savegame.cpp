@@ -233,6 +233,9 @@ static int RebuildFromRecords(const SlotSaveImage& s, uint32_t skinBefore, uint3
       a.frames[k].y = s.animations[layer].frames[k].y;
     }
   }
+  // A wait on a part that will not run is dropped, as the opcode drops it: the lip-sync part is saved as
+  // stopped with the wait the script may have put on it, and a layer may not have come back.
+  DropWaitsOnStillParts();
   if (s.rule.loaded && !LoadRuleImage(s.rule.name)) ok = 0;
   if (PictureLayer.name[0]) {
     std::string file = std::string(PictureLayer.name) + ".wip";

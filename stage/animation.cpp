@@ -239,13 +239,21 @@ void StartAnimationPart(int layer, int part, uint32_t now) {
   AnimationSlot[layer].redrawAll = 1;
 }
 
+// Only a running part of a visible layer ever ends its cycle (the parts of a hidden layer stand still): the
+// script does not wait on any other.
+static int PartCanEnd(int layer, const AnimationPartState& st) { return st.running && StageLayer[layer].visible; }
+
 void StopAnimationPartAtEnd(int layer, int part, int wait) {
   if (!LayerOk(layer) || !PartOk(part)) return;
   AnimationPartState& st = AnimationSlot[layer].states[part];
   st.stopRequest = 1;
-  // Only a running part of a visible layer ever ends its cycle (the parts of a hidden layer stand still):
-  // the script does not wait on any other.
-  st.wait = wait != 0 && st.running && StageLayer[layer].visible;
+  st.wait = wait != 0 && PartCanEnd(layer, st);
+}
+
+void DropWaitsOnStillParts() {
+  for (int layer = 0; layer < kAnimationLayerCount; layer++)
+    for (AnimationPartState& st : AnimationSlot[layer].states)
+      if (st.wait && !PartCanEnd(layer, st)) st.wait = 0;
 }
 
 void HideAnimationPart(int layer, int part) {

@@ -127,6 +127,9 @@ void SetAnimationImagePos(int layer, int record, int32_t x, int32_t y);
 
 // Clears the wait flag of every part of the four layers (a called script cut short).
 void ClearAnimationWaits();
+// Clears the wait flag of every part that cannot end (as StopAnimationPartAtEnd does not set it): records
+// loaded from a save may hold a wait on a part stored as stopped, which would hold the script for good.
+void DropWaitsOnStillParts();
 
 // Adds `ms` to the start time of every running part (the end of a pause).
 void ShiftAnimationParts(uint32_t ms);

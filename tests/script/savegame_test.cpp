@@ -57,6 +57,8 @@ struct SaveTest : StageScriptTest {
                                     AnmPartData{1, {{3, 50}, {0, 50}, {-1, 0}, {0x7FFFFFFF, 0x80000000u}}}})},
         {"SKY.WIP", AnimationFramesWip(800, 600, 4, 600, 400)},
         {"SKY.ANM", AnmOf("sky", {AnmPartData{1, {{1, 100}, {2, 100}, {3, 100}}}})},
+        // A mouth whose part 1 takes a minute a cycle: a wait on it outlasts any test.
+        {"TALK.ANM", AnmOf("face", {AnmPartData{1, {{1, 100}}}, AnmPartData{1, {{3, 60000}, {0, 60000}}}})},
     };
   }
   void SetUp() override {
@@ -345,6 +347,37 @@ TEST_F(SaveTest, RunningAnimationsComeBackRunning) {
     for (Spot& s : spots) s.seen.insert(Shown(s.x, s.y));
   }
   for (const Spot& s : spots) EXPECT_EQ(s.seen, s.want) << s.x << "," << s.y;
+}
+
+// An automatic save written while the script waits for the lip-sync part to end its cycle stores the part
+// as stopped: the wait on it is dropped by the load, and the script goes on once the load's transition is over.
+TEST_F(SaveTest, AnAutosaveTakenDuringAWaitOnTheLipSyncPartLoadsIntoAGameThatGoesOn) {
+  Settings.InstallType = 2;
+  StartSoundWithTones(dir / "voice.arc", {"v001.ogg"});
+  if (HasFatalFailure()) return;
+  PlayScene(
+      "ANIM_LOAD 3, 200, 100, 0, \"talk\"\nTRANSITION 0, 0\nAUTOSAVE\nVOICE_PLAY 0, 3, 1, \"v001\"\n"
+      "ANIM_PART_STOP 3, 1, 1\nVAR 1, 2, 0, 1");
+  for (int i = 0; i < 10 && !AnyAnimationWaiting(); i++) Frame();
+  ASSERT_TRUE(AnyAnimationWaiting());
+  ASSERT_EQ(LipSyncLink.voiceStarted, 1u);
+  ASSERT_EQ(AnimationSlot[3].states[1].running, 1u);
+  ASSERT_EQ(AutosaveRequest, 1u);
+  AutosaveIfRequested();
+  ASSERT_EQ(FindNewestSave(), 1);
+  Frame();
+  ASSERT_EQ(ScriptVariables[2], 0);  // the game that was saved still waits
+
+  ClearGame();
+  ASSERT_EQ(LoadGame(1, 1), 1);
+  EXPECT_EQ(AnimationSlot[3].states[1].running, 0u);
+  EXPECT_FALSE(AnyAnimationWaiting());
+  Settle();
+  for (int i = 0; i < 2 && ScriptVariables[2] == 0; i++) Frame();
+  EXPECT_EQ(ScriptVariables[2], 1);
+  DeleteSoundManager(Sound);
+  Sound = nullptr;
+  PlatformAudioClose();
 }
 
 // A fingerprint of the game a refused load must leave alone.
