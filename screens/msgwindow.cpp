@@ -218,11 +218,9 @@ int CanReplayVoice() {
 }
 
 int ReplayVoice() {
-  // A running lip-sync part stops with its voice: asked to finish its cycle, and the link is dropped so
-  // that the replayed voice runs no part.
-  LipSyncEndTest(0);
-  LipSyncLink.voiceStarted = 0;
-  LipSyncLink.linked = 0;
+  // A running lip-sync part stops with its voice, also one whose voice failed to play: asked to finish its
+  // cycle, and the link is dropped so that the replayed voice runs no part.
+  UnlinkLipSyncPart();
   ScriptStopVoice();
   // With the backlog screen open, the voice of its selected line.
   const char* voice = BacklogScreenOpen() ? BacklogScreenVoice() : BacklogNewestVoice();

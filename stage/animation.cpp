@@ -288,6 +288,15 @@ void LipSyncEndTest(int voicePlaying) {
     AnimationSlot[LipSyncLink.layer].states[LipSyncLink.part].stopRequest = 1;
 }
 
+void UnlinkLipSyncPart() {
+  if (LipSyncLink.linked && LayerOk(LipSyncLink.layer) && PartOk(LipSyncLink.part)) {
+    AnimationPartState& st = AnimationSlot[LipSyncLink.layer].states[LipSyncLink.part];
+    if (st.running) st.stopRequest = 1;
+  }
+  LipSyncLink.voiceStarted = 0;
+  LipSyncLink.linked = 0;
+}
+
 int LinkLipSyncPart(int32_t layer, int32_t part, uint32_t now) {
   if (layer == -1) return 1;
   if (!LayerOk(layer) || !PartOk(part)) return 0;

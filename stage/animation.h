@@ -138,6 +138,10 @@ void ShiftAnimationParts(uint32_t ms);
 // linked part is asked to stop at the end of its cycle (again on every call while the link stays).
 void LipSyncEndTest(int voicePlaying);
 
+// The voice is cut short: a linked part that runs is asked to stop at the end of its cycle (whether or not
+// its voice ever started), and the link is dropped.
+void UnlinkLipSyncPart();
+
 // VOICE_PLAY's link: starts part `part` of `layer` at `now` and links it to the voice. A layer of -1 links
 // nothing; other layers or parts outside their records are refused (0).
 int LinkLipSyncPart(int32_t layer, int32_t part, uint32_t now);

@@ -265,12 +265,27 @@ TEST_F(MsgWindowVoice, ReplayTheNewestVoiceAndStopTheLipSyncPart) {
   EXPECT_EQ(part.stopRequest, 1u);
   EXPECT_EQ(LipSyncLink.voiceStarted, 0u);
   EXPECT_EQ(LipSyncLink.linked, 0u);
-  // A link that is not live (no voice started for it) asks no part to stop.
-  part.stopRequest = 0;
-  LipSyncLink = {2, 7, 0, 1};
-  ReplayVoice();
-  EXPECT_EQ(part.stopRequest, 0u);
-  EXPECT_EQ(LipSyncLink.linked, 0u);
+  // Whatever the link, it is dropped; a linked part that runs is stopped, also when its voice failed to
+  // play (it would run on for ever); one that no longer runs, or a part that is not linked, is left alone.
+  const struct {
+    const char* what;
+    uint32_t running;
+    LipSyncLinkRecord link;
+    uint32_t stopped;
+  } links[] = {
+      {"voice failed to play", 1, {2, 7, 0, 1}, 1},
+      {"part no longer runs", 0, {2, 7, 1, 1}, 0},
+      {"part not linked", 1, {2, 7, 1, 0}, 0},
+  };
+  for (const auto& c : links) {
+    part.stopRequest = 0;
+    part.running = c.running;
+    LipSyncLink = c.link;
+    ReplayVoice();
+    EXPECT_EQ(part.stopRequest, c.stopped) << c.what;
+    EXPECT_EQ(LipSyncLink.voiceStarted, 0u) << c.what;
+    EXPECT_EQ(LipSyncLink.linked, 0u) << c.what;
+  }
 }
 
 TEST_F(MsgWindow, MissingInterfacePicturesFailInitialisation) {
