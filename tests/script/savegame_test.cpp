@@ -57,6 +57,10 @@ struct SaveTest : StageScriptTest {
                                     AnmPartData{1, {{3, 50}, {0, 50}, {-1, 0}, {0x7FFFFFFF, 0x80000000u}}}})},
         {"SKY.WIP", AnimationFramesWip(800, 600, 4, 600, 400)},
         {"SKY.ANM", AnmOf("sky", {AnmPartData{1, {{1, 100}, {2, 100}, {3, 100}}}})},
+        // Window skin 8: whole, but for its window mask, which is not the size of the window's frame.
+        {"WINBASE8.WIP", SolidWip(80, 14, 0, 0, 0)}, {"WINBASE8.MSK", MaskWip(40, 14, 255)},
+        {"WINIP8.MSK", MaskWip(80, 14, 0)}, {"NMBASE8.WIP", SolidWip(20, 10, 0, 0, 0)},
+        {"NMBASE8.MSK", MaskWip(20, 10, 255)},
         // A mouth whose part 1 takes a minute a cycle: a wait on it outlasts any test.
         {"TALK.ANM", AnmOf("face", {AnmPartData{1, {{1, 100}}}, AnmPartData{1, {{3, 60000}, {0, 60000}}}})},
     };
@@ -424,6 +428,7 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
       {"call depth 9", patched(kSaveOffCallStack, {9, 0, 0, 0})},
       {"window skin 100", patched(kSaveOffMessage + 60, {100, 0, 0, 0})},
       {"missing window skin", patched(kSaveOffMessage + 60, {7, 0, 0, 0})},
+      {"window skin with a mask of another size", patched(kSaveOffMessage + 60, {8, 0, 0, 0})},
       {"choice count 5", patched(kSaveOffChoices + 12, {5, 0, 0, 0})},
       // An open choice (active, count 1) whose option 0 sets variable 3000.
       {"choice operation on variable 3000",
