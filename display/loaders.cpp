@@ -104,11 +104,15 @@ int LoadMaskImage(const char* archive, const char* name, uint32_t frame, void** 
   return 1;
 }
 
-int LoadMaskImageOfSize(const char* archive, const char* name, uint32_t width, uint32_t height, void** raw,
-                        uint8_t** aligned) {
+int MaskImageHasSize(const char* archive, const char* name, uint32_t width, uint32_t height) {
   WipFrameRecord r;
   uint32_t depth;
-  if (!ReadWipFrameInfo(archive, name, 1, &r, &depth) || r.width != width || r.height != height) return 0;
+  return ReadWipFrameInfo(archive, name, 1, &r, &depth) && depth == 8 && r.width == width && r.height == height;
+}
+
+int LoadMaskImageOfSize(const char* archive, const char* name, uint32_t width, uint32_t height, void** raw,
+                        uint8_t** aligned) {
+  if (!MaskImageHasSize(archive, name, width, height)) return 0;
   unsigned char* a = nullptr;
   if (!LoadMaskImage(archive, name, 1, raw, &a)) return 0;
   *aligned = a;

@@ -40,3 +40,6 @@ int LoadMaskImage(const char* archive, const char* name, uint32_t frame, void** 
 // success.
 int LoadMaskImageOfSize(const char* archive, const char* name, uint32_t width, uint32_t height, void** raw,
                         uint8_t** aligned);
+// What LoadMaskImageOfSize checks before it decodes: frame 1 of `name` is 8-bit and exactly width x height.
+// 1/0; reads the headers only.
+int MaskImageHasSize(const char* archive, const char* name, uint32_t width, uint32_t height);

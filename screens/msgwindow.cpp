@@ -79,22 +79,33 @@ static void SkinFileName(char (&name)[32], int file, uint32_t n) {
   snprintf(name, sizeof name, kFormats[file], n);
 }
 
-int MsgWindowSkinExists(uint32_t n) {
+int CanLoadMsgWindowSkin(uint32_t n) {
   char name[32];
   SkinFileName(name, kSkinWindow, n);
   uint32_t count = GetWipFrameCount(kChip, name);
+  // The frames live in slots 716..815 and their records in a table of 100.
   if (count == 0 || count > kMsgWindowFrames) return 0;
-  for (int file = kSkinWindowMask; file < kSkinFileCount; file++) {
-    SkinFileName(name, file, n);
-    WipFrameRecord rec;
-    uint32_t depth;
-    if (!ReadWipFrameInfo(kChip, name, 1, &rec, &depth)) return 0;
+  WipFrameRecord frame, first = {}, plate;
+  uint32_t depth;
+  for (uint32_t k = 1; k <= count; k++) {
+    if (!ReadWipFrameInfo(kChip, name, k, &frame, &depth)) return 0;
+    if (k == 1) first = frame;
   }
-  return 1;
+  // The masks are read pixel by pixel with the frame (and the plate) they weight.
+  SkinFileName(name, kSkinWindowMask, n);
+  if (!MaskImageHasSize(kChip, name, first.width, first.height)) return 0;
+  SkinFileName(name, kSkinHitMap, n);
+  if (!MaskImageHasSize(kChip, name, first.width, first.height)) return 0;
+  SkinFileName(name, kSkinPlate, n);
+  if (!ReadWipFrameInfo(kChip, name, 1, &plate, &depth)) return 0;
+  SkinFileName(name, kSkinPlateMask, n);
+  return MaskImageHasSize(kChip, name, plate.width, plate.height);
 }
 
 int LoadMsgWindowSkin(uint32_t n) {
   if (n == MessageState.skinNumber && MsgWindowSkin.windowMask && MsgWindowSkin.hitMap) return 1;
+  // What the headers tell is checked before the skin on show is released.
+  if (!CanLoadMsgWindowSkin(n)) return 0;
   char name[32];
   SkinFileName(name, kSkinWindow, MessageState.skinNumber);
   uint32_t old = GetWipFrameCount(kChip, name);
@@ -106,8 +117,7 @@ int LoadMsgWindowSkin(uint32_t n) {
 
   SkinFileName(name, kSkinWindow, n);
   uint32_t count = GetWipFrameCount(kChip, name);
-  // The frames live in slots 716..815 and their records in a table of 100.
-  if (count == 0 || count > kMsgWindowFrames) return 0;
+  if (count == 0 || count > kMsgWindowFrames) return 0;  // the file changed since the check
   for (uint32_t k = 1; k <= count; k++) {
     uint32_t depth;
     if (!LoadWipToSurfaceWithInfo(kSlotWindowFrames + (SlotId)k - 1, k, &MsgWindowSkin.frames[k - 1], &depth, kChip,
@@ -218,11 +228,9 @@ int CanReplayVoice() {
 }
 
 int ReplayVoice() {
-  // A running lip-sync part stops with its voice: asked to finish its cycle, and the link is dropped so
-  // that the replayed voice runs no part.
-  LipSyncEndTest(0);
-  LipSyncLink.voiceStarted = 0;
-  LipSyncLink.linked = 0;
+  // A running lip-sync part stops with its voice, also one whose voice failed to play: asked to finish its
+  // cycle, and the link is dropped so that the replayed voice runs no part.
+  UnlinkLipSyncPart();
   ScriptStopVoice();
   // With the backlog screen open, the voice of its selected line.
   const char* voice = BacklogScreenOpen() ? BacklogScreenVoice() : BacklogNewestVoice();

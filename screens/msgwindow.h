@@ -62,12 +62,14 @@ void ReleaseMsgWindow();
 void MsgWindowOrigin(int32_t* x, int32_t* y);
 
 // Loads skin `n` (nothing when it is already loaded): the window picture's frames into 716 and on, the
-// window mask, the hit map, the name plate into 736 and its mask. 0 with the masks freed when a file is
-// missing.
+// window mask, the hit map, the name plate into 736 and its mask. A skin CanLoadMsgWindowSkin refuses is
+// refused (0) with the skin on show kept; a picture that fails to decode after that check ends with 0 and
+// the masks freed.
 int LoadMsgWindowSkin(uint32_t n);
-// 1 when every file of skin `n` can be read (a window picture of 1 to 100 frames), so that a load of it
-// will not stop half-way on a missing one.
-int MsgWindowSkinExists(uint32_t n);
+// 1 when the headers of skin `n` pass what its load checks: a window picture of 1 to 100 frames whose
+// records read, a window mask and a hit map of 8 bits and the size of frame 1, a name plate whose 8-bit
+// mask has its size. A load of such a skin stops only on pixel data that does not decode.
+int CanLoadMsgWindowSkin(uint32_t n);
 // Button 6 in the art of the current right-click mode onto the window frame and the full-screen bar.
 void ComposeMsgWindowBase();
 // The buttons' hover, disabled and lit frames onto `slot` at the window origin.

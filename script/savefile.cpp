@@ -515,7 +515,8 @@ int BuildSlotSave(std::vector<uint8_t>* out, const uint8_t* thumbnail, uint32_t 
     s->layers[i] = StageLayer[i];
     s->animations[i] = AnimationSlot[i];
   }
-  // A running lip-sync part is stored as stopped: its voice is not in the save.
+  // A running lip-sync part is stored as stopped: its voice is not in the save. A wait on it is kept as it
+  // stands (the layout is the records'); the load drops waits on parts that do not run.
   const LipSyncLinkRecord& lip = LipSyncLink;
   if (lip.voiceStarted && lip.linked && lip.layer >= 0 && lip.layer < kStageLayerCount && lip.part >= 0 &&
       lip.part < kAnimationPartCount)

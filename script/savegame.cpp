@@ -110,11 +110,11 @@ static int PictureExists(const char* name, const char* ext) {
   return ReadWipFrameInfo(kChip, file.c_str(), 1, &rec, &depth);
 }
 
-// Every picture, mask and stencil the records name exists, and the window skin when it is not the one loaded
-// (its load releases the skin on show first), so that the rebuild does not stop half-way for a missing file
-// (a file that exists but does not decode is still possible, and handled where it is loaded).
+// Every picture, mask and stencil the records name exists, and the window skin, when it is not the one
+// loaded, passes what its load checks, so that the rebuild does not stop half-way for a missing file (a file
+// that exists but does not decode is still possible, and handled where it is loaded).
 static int NamedFilesExist(const SlotSaveImage& s) {
-  if (s.message.skinNumber != MessageState.skinNumber && !MsgWindowSkinExists(s.message.skinNumber)) return 0;
+  if (s.message.skinNumber != MessageState.skinNumber && !CanLoadMsgWindowSkin(s.message.skinNumber)) return 0;
   for (int i = 0; i < kStageLayerCount; i++) {
     const char* base = s.layers[i].hasAnimation ? s.animations[i].name : s.layers[i].name;
     if (!base[0]) continue;
@@ -196,10 +196,14 @@ static void CommitRecords(const SlotSaveImage& s, uint32_t now) {
 // Loads again everything the records only name. 1, or 0 when something failed to load (it is left out).
 static int RebuildFromRecords(const SlotSaveImage& s, uint32_t skinBefore, uint32_t now) {
   int ok = 1;
-  // The window skin the loaded message record names (the skin loaded now is kept when it cannot be).
+  // The window skin the loaded message record names; when its pictures fail to decode, the skin that was on
+  // show is loaded again, so that the game keeps a window.
   uint32_t skin = MessageState.skinNumber;
   MessageState.skinNumber = skinBefore;
-  if (skin != skinBefore && !LoadMsgWindowSkin(skin)) ok = 0;
+  if (skin != skinBefore && !LoadMsgWindowSkin(skin)) {
+    ok = 0;
+    LoadMsgWindowSkin(skinBefore);
+  }
   // The window's text starts again from the loaded message.
   if (PlatformSurface* text = SlotSurface(2)) FillSurface(text, 0);
   if (MsgWindowSkin.textLayer) memset(MsgWindowSkin.textLayer, 0, kMsgWindowWidth * kMsgWindowHeight);
@@ -233,6 +237,9 @@ static int RebuildFromRecords(const SlotSaveImage& s, uint32_t skinBefore, uint3
       a.frames[k].y = s.animations[layer].frames[k].y;
     }
   }
+  // A wait on a part that will not run is dropped, as the opcode drops it: the lip-sync part is saved as
+  // stopped with the wait the script may have put on it, and a layer may not have come back.
+  DropWaitsOnStillParts();
   if (s.rule.loaded && !LoadRuleImage(s.rule.name)) ok = 0;
   if (PictureLayer.name[0]) {
     std::string file = std::string(PictureLayer.name) + ".wip";

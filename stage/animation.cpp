@@ -239,13 +239,21 @@ void StartAnimationPart(int layer, int part, uint32_t now) {
   AnimationSlot[layer].redrawAll = 1;
 }
 
+// Only a running part of a visible layer ever ends its cycle (the parts of a hidden layer stand still): the
+// script does not wait on any other.
+static int PartCanEnd(int layer, const AnimationPartState& st) { return st.running && StageLayer[layer].visible; }
+
 void StopAnimationPartAtEnd(int layer, int part, int wait) {
   if (!LayerOk(layer) || !PartOk(part)) return;
   AnimationPartState& st = AnimationSlot[layer].states[part];
   st.stopRequest = 1;
-  // Only a running part of a visible layer ever ends its cycle (the parts of a hidden layer stand still):
-  // the script does not wait on any other.
-  st.wait = wait != 0 && st.running && StageLayer[layer].visible;
+  st.wait = wait != 0 && PartCanEnd(layer, st);
+}
+
+void DropWaitsOnStillParts() {
+  for (int layer = 0; layer < kAnimationLayerCount; layer++)
+    for (AnimationPartState& st : AnimationSlot[layer].states)
+      if (st.wait && !PartCanEnd(layer, st)) st.wait = 0;
 }
 
 void HideAnimationPart(int layer, int part) {
@@ -278,6 +286,15 @@ void LipSyncEndTest(int voicePlaying) {
   if (!LipSyncLink.voiceStarted || !LipSyncLink.linked || voicePlaying) return;
   if (LayerOk(LipSyncLink.layer) && PartOk(LipSyncLink.part))
     AnimationSlot[LipSyncLink.layer].states[LipSyncLink.part].stopRequest = 1;
+}
+
+void UnlinkLipSyncPart() {
+  if (LipSyncLink.linked && LayerOk(LipSyncLink.layer) && PartOk(LipSyncLink.part)) {
+    AnimationPartState& st = AnimationSlot[LipSyncLink.layer].states[LipSyncLink.part];
+    if (st.running) st.stopRequest = 1;
+  }
+  LipSyncLink.voiceStarted = 0;
+  LipSyncLink.linked = 0;
 }
 
 int LinkLipSyncPart(int32_t layer, int32_t part, uint32_t now) {

@@ -127,6 +127,9 @@ void SetAnimationImagePos(int layer, int record, int32_t x, int32_t y);
 
 // Clears the wait flag of every part of the four layers (a called script cut short).
 void ClearAnimationWaits();
+// Clears the wait flag of every part that cannot end (as StopAnimationPartAtEnd does not set it): records
+// loaded from a save may hold a wait on a part stored as stopped, which would hold the script for good.
+void DropWaitsOnStillParts();
 
 // Adds `ms` to the start time of every running part (the end of a pause).
 void ShiftAnimationParts(uint32_t ms);
@@ -134,6 +137,10 @@ void ShiftAnimationParts(uint32_t ms);
 // The interpreter's lip-sync end test: once the linked voice no longer plays (`voicePlaying` 0), the
 // linked part is asked to stop at the end of its cycle (again on every call while the link stays).
 void LipSyncEndTest(int voicePlaying);
+
+// The voice is cut short: a linked part that runs is asked to stop at the end of its cycle (whether or not
+// its voice ever started), and the link is dropped.
+void UnlinkLipSyncPart();
 
 // VOICE_PLAY's link: starts part `part` of `layer` at `now` and links it to the voice. A layer of -1 links
 // nothing; other layers or parts outside their records are refused (0).

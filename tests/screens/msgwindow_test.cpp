@@ -265,12 +265,27 @@ TEST_F(MsgWindowVoice, ReplayTheNewestVoiceAndStopTheLipSyncPart) {
   EXPECT_EQ(part.stopRequest, 1u);
   EXPECT_EQ(LipSyncLink.voiceStarted, 0u);
   EXPECT_EQ(LipSyncLink.linked, 0u);
-  // A link that is not live (no voice started for it) asks no part to stop.
-  part.stopRequest = 0;
-  LipSyncLink = {2, 7, 0, 1};
-  ReplayVoice();
-  EXPECT_EQ(part.stopRequest, 0u);
-  EXPECT_EQ(LipSyncLink.linked, 0u);
+  // Whatever the link, it is dropped; a linked part that runs is stopped, also when its voice failed to
+  // play (it would run on for ever); one that no longer runs, or a part that is not linked, is left alone.
+  const struct {
+    const char* what;
+    uint32_t running;
+    LipSyncLinkRecord link;
+    uint32_t stopped;
+  } links[] = {
+      {"voice failed to play", 1, {2, 7, 0, 1}, 1},
+      {"part no longer runs", 0, {2, 7, 1, 1}, 0},
+      {"part not linked", 1, {2, 7, 1, 0}, 0},
+  };
+  for (const auto& c : links) {
+    part.stopRequest = 0;
+    part.running = c.running;
+    LipSyncLink = c.link;
+    ReplayVoice();
+    EXPECT_EQ(part.stopRequest, c.stopped) << c.what;
+    EXPECT_EQ(LipSyncLink.voiceStarted, 0u) << c.what;
+    EXPECT_EQ(LipSyncLink.linked, 0u) << c.what;
+  }
 }
 
 TEST_F(MsgWindow, MissingInterfacePicturesFailInitialisation) {
@@ -293,9 +308,9 @@ TEST_F(MsgWindow, MissingInterfacePicturesFailInitialisation) {
   }
 }
 
-// A save naming another window skin loads it; one naming a skin with a file missing is refused before the
-// skin on show is released, so the game keeps its window.
-TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenAllItsFilesExist) {
+// A save naming another window skin loads it; one naming a skin with a file missing or a mask of another
+// size than what it weights is refused before the skin on show is released, so the game keeps its window.
+TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenItCanBeLoaded) {
   WriteLoose("START", "stop:\nWAIT\nGOTO stop\n");
   ASSERT_EQ(LoadScript(nullptr, "START"), 1);
   ASSERT_EQ(SaveGame(1, 0), 1);
@@ -303,30 +318,61 @@ TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenAllItsFilesExist) {
   ASSERT_EQ(save.size(), (size_t)kSlotSaveSizeNoEffects);  // no thumbnail, no effect manager here
   save[kSaveOffMessage + 60] = 1;  // the skin number
   WriteBytes(dir / "savedata/save01", save);
-  // Skin 1: the files of skin 0 under its names, but for the one left out.
+  // Skin 1: the files of skin 0 under its names, but for the one left out, and with one file's bytes
+  // replaced by those of another.
   std::vector<ArcInputFile> art;
   std::string error;
   ASSERT_TRUE(BuildInterfaceArt(&art, &error)) << error;
+  auto bytesOf = [&](const char* name) {
+    for (const ArcInputFile& f : art)
+      if (f.name == name) return f.data;
+    ADD_FAILURE() << name;
+    return std::vector<unsigned char>();
+  };
   const char* const skin0[] = {"WinBase0.wip", "WinBase0.msk", "Winip0.msk", "NmBase0.wip", "NmBase0.msk"};
-  auto withSkin1 = [&](const char* left) {
+  auto withSkin1 = [&](const std::string& left, const std::string& replaced = "",
+                       const std::vector<unsigned char>& by = {}) {
     std::vector<ArcInputFile> files = art;
     for (const ArcInputFile& f : art)
       for (const char* name : skin0)
         if (f.name == name) {
           std::string renamed = f.name;
           renamed[renamed.find('0')] = '1';
-          if (renamed != left) files.push_back({renamed, f.data});
+          if (renamed != left) files.push_back({renamed, renamed == replaced ? by : f.data});
         }
     ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), files, &error)) << error;
+  };
+  auto keptSkin0 = [&](const std::string& what) {
+    EXPECT_EQ(MessageState.skinNumber, 0u) << what;
+    EXPECT_NE(MsgWindowSkin.windowMask, nullptr) << what;
+    EXPECT_NE(MsgWindowSkin.hitMap, nullptr) << what;
+    EXPECT_NE(MsgWindowSkin.namePlateMask, nullptr) << what;
+    EXPECT_NE(SlotSurface(716), nullptr) << what;
   };
   for (const char* left : {"WinBase1.wip", "WinBase1.msk", "Winip1.msk", "NmBase1.wip", "NmBase1.msk"}) {
     withSkin1(left);
     EXPECT_EQ(LoadGame(1, 0), 0) << left;
-    EXPECT_EQ(MessageState.skinNumber, 0u) << left;
-    EXPECT_NE(MsgWindowSkin.windowMask, nullptr) << left;
-    EXPECT_NE(MsgWindowSkin.hitMap, nullptr) << left;
-    EXPECT_NE(SlotSurface(716), nullptr) << left;
+    keptSkin0(left);
   }
+  // The plate's mask stands for the window's and the other way round: each is refused for its size.
+  const std::vector<unsigned char> plateMask = bytesOf("NmBase0.msk"), windowMask = bytesOf("WinBase0.msk");
+  const struct {
+    const char* file;
+    const std::vector<unsigned char>& by;
+  } sized[] = {{"WinBase1.msk", plateMask}, {"Winip1.msk", plateMask}, {"NmBase1.msk", windowMask}};
+  for (const auto& c : sized) {
+    withSkin1("", c.file, c.by);
+    EXPECT_EQ(LoadGame(1, 0), 0) << c.file;
+    keptSkin0(c.file);
+  }
+  // A window picture whose frames do not decode passes the headers' check: the load goes on without it
+  // and the skin that was on show is loaded again.
+  std::vector<unsigned char> cut = bytesOf("WinBase0.wip");
+  cut.resize(cut.size() / 2);
+  withSkin1("", "WinBase1.wip", cut);
+  EXPECT_EQ(LoadGame(1, 0), 0);
+  keptSkin0("frames cut short");
+
   withSkin1("");
   ASSERT_EQ(LoadGame(1, 0), 1);
   EXPECT_EQ(MessageState.skinNumber, 1u);

@@ -57,6 +57,12 @@ struct SaveTest : StageScriptTest {
                                     AnmPartData{1, {{3, 50}, {0, 50}, {-1, 0}, {0x7FFFFFFF, 0x80000000u}}}})},
         {"SKY.WIP", AnimationFramesWip(800, 600, 4, 600, 400)},
         {"SKY.ANM", AnmOf("sky", {AnmPartData{1, {{1, 100}, {2, 100}, {3, 100}}}})},
+        // Window skin 8: whole, but for its window mask, which is not the size of the window's frame.
+        {"WINBASE8.WIP", SolidWip(80, 14, 0, 0, 0)}, {"WINBASE8.MSK", MaskWip(40, 14, 255)},
+        {"WINIP8.MSK", MaskWip(80, 14, 0)}, {"NMBASE8.WIP", SolidWip(20, 10, 0, 0, 0)},
+        {"NMBASE8.MSK", MaskWip(20, 10, 255)},
+        // A mouth whose part 1 takes a minute a cycle: a wait on it outlasts any test.
+        {"TALK.ANM", AnmOf("face", {AnmPartData{1, {{1, 100}}}, AnmPartData{1, {{3, 60000}, {0, 60000}}}})},
     };
   }
   void SetUp() override {
@@ -347,6 +353,37 @@ TEST_F(SaveTest, RunningAnimationsComeBackRunning) {
   for (const Spot& s : spots) EXPECT_EQ(s.seen, s.want) << s.x << "," << s.y;
 }
 
+// An automatic save written while the script waits for the lip-sync part to end its cycle stores the part
+// as stopped: the wait on it is dropped by the load, and the script goes on once the load's transition is over.
+TEST_F(SaveTest, AnAutosaveTakenDuringAWaitOnTheLipSyncPartLoadsIntoAGameThatGoesOn) {
+  Settings.InstallType = 2;
+  StartSoundWithTones(dir / "voice.arc", {"v001.ogg"});
+  if (HasFatalFailure()) return;
+  PlayScene(
+      "ANIM_LOAD 3, 200, 100, 0, \"talk\"\nTRANSITION 0, 0\nAUTOSAVE\nVOICE_PLAY 0, 3, 1, \"v001\"\n"
+      "ANIM_PART_STOP 3, 1, 1\nVAR 1, 2, 0, 1");
+  for (int i = 0; i < 10 && !AnyAnimationWaiting(); i++) Frame();
+  ASSERT_TRUE(AnyAnimationWaiting());
+  ASSERT_EQ(LipSyncLink.voiceStarted, 1u);
+  ASSERT_EQ(AnimationSlot[3].states[1].running, 1u);
+  ASSERT_EQ(AutosaveRequest, 1u);
+  AutosaveIfRequested();
+  ASSERT_EQ(FindNewestSave(), 1);
+  Frame();
+  ASSERT_EQ(ScriptVariables[2], 0);  // the game that was saved still waits
+
+  ClearGame();
+  ASSERT_EQ(LoadGame(1, 1), 1);
+  EXPECT_EQ(AnimationSlot[3].states[1].running, 0u);
+  EXPECT_FALSE(AnyAnimationWaiting());
+  Settle();
+  for (int i = 0; i < 2 && ScriptVariables[2] == 0; i++) Frame();
+  EXPECT_EQ(ScriptVariables[2], 1);
+  DeleteSoundManager(Sound);
+  Sound = nullptr;
+  PlatformAudioClose();
+}
+
 // A fingerprint of the game a refused load must leave alone.
 struct GameSnapshot {
   std::vector<uint8_t> records, pixels;
@@ -391,6 +428,7 @@ TEST_F(SaveTest, RefusedFilesLeaveTheGameAsItWas) {
       {"call depth 9", patched(kSaveOffCallStack, {9, 0, 0, 0})},
       {"window skin 100", patched(kSaveOffMessage + 60, {100, 0, 0, 0})},
       {"missing window skin", patched(kSaveOffMessage + 60, {7, 0, 0, 0})},
+      {"window skin with a mask of another size", patched(kSaveOffMessage + 60, {8, 0, 0, 0})},
       {"choice count 5", patched(kSaveOffChoices + 12, {5, 0, 0, 0})},
       // An open choice (active, count 1) whose option 0 sets variable 3000.
       {"choice operation on variable 3000",
