@@ -7,6 +7,8 @@
 
 int Cp932IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+int Cp932IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
 size_t Cp932CharLength(const char* p) {
   if (!p || !p[0]) return 0;
   if (Cp932IsLeadByte((unsigned char)p[0]) && p[1] != '\0') return 2;

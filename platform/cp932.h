@@ -7,6 +7,9 @@
 // 1 for a lead byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
 int Cp932IsLeadByte(unsigned char b);
 
+// 1 for a byte that can follow a lead byte (0x40-0x7E, 0x80-0xFC).
+int Cp932IsTrailByte(unsigned char b);
+
 // Bytes in the character at `p`: 2 for a lead byte followed by a non-NUL byte, 1 otherwise, 0 at the end.
 size_t Cp932CharLength(const char* p);
 

@@ -15,9 +15,12 @@
 
 int PlatformIsPlainName(const char* name) {
   if (!name || !name[0]) return 0;
-  // Walked by whole characters: a 0x5C after a lead byte is half of a character, not a separator.
-  for (const char* p = name; *p; p += Cp932CharLength(p))
+  // Walked by whole characters: a 0x5C after a lead byte is half of a character, not a separator. A lead
+  // byte without a trail byte after it (a '/', a NUL) makes no character, and the name is refused.
+  for (const char* p = name; *p; p += Cp932CharLength(p)) {
     if (*p == '/' || *p == '\\') return 0;
+    if (Cp932IsLeadByte((unsigned char)p[0]) && !Cp932IsTrailByte((unsigned char)p[1])) return 0;
+  }
   if (strstr(name, "..")) return 0;
   if (strcmp(name, ".") == 0) return 0;
   return 1;

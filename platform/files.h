@@ -9,7 +9,8 @@
 #include <string>
 
 // 1 when `name` is a plain file name: not empty, no '/', no '\\', not "." or "..", no ".." anywhere. The name
-// is read by code page 932 characters: the second byte of a double-byte character may be 0x5C.
+// is read by code page 932 characters: the second byte of a double-byte character may be 0x5C, and a lead byte
+// not followed by a trail byte (0x40-0x7E, 0x80-0xFC) makes the name not plain.
 int PlatformIsPlainName(const char* name);
 
 // The path of `name` inside `folder`: an empty folder is the current folder and gets no separator.

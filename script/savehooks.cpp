@@ -1,5 +1,5 @@
 // The save blocks of records other modules own, and the resets the return to the title asks of them. The
-// full-screen text block is still zeros written, anything accepted, nothing applied, until its page exists.
+// full-screen text page writes, checks and applies its own block (screens/novelpage.cpp).
 #include "script/savehooks.h"
 
 #include <cstring>

@@ -10,7 +10,8 @@ static int StepMove(RectLTRB* r, const RectLTRB& sizeOf, int32_t startX, int32_t
   uint32_t elapsed = now - startTime;
   // A time of 0 (only a save file can hold one) is at its end at once.
   double f = time == 0 || elapsed >= time ? 1.0 : (double)elapsed / (double)time;
-  int32_t w = sizeOf.right - sizeOf.left, h = sizeOf.bottom - sizeOf.top;
+  // Sizes in 64 bits: a saved rectangle may span more than 32 bits hold; the edges wrap to 32 bits as stored.
+  int64_t w = (int64_t)sizeOf.right - sizeOf.left, h = (int64_t)sizeOf.bottom - sizeOf.top;
   r->left = (int32_t)((int64_t)startX + (int64_t)((double)dx * f));
   r->top = (int32_t)((int64_t)startY + (int64_t)((double)dy * f));
   r->right = (int32_t)((int64_t)r->left + w);

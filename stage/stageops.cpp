@@ -27,6 +27,10 @@ static void FileName(char* out, const char* name, const char* ext) {
 // Names the failed file for the interpreter's box.
 static void NameFailed(char* failed, const char* file) { snprintf(failed, kStageFileNameSize, "%s", file); }
 
+// The far edge of a rectangle starting at `start` and `size` long, wrapped to 32 bits as a record stores it
+// (a script's position may be anything).
+static int32_t FarEdge(int32_t start, int64_t size) { return (int32_t)((int64_t)start + size); }
+
 // Reads frame 1's record of picture `name` (".wip" added into `file`); a picture that cannot be read is
 // named in `failed`.
 static int ReadPictureInfo(const char* name, char* file, WipFrameRecord* rec, char* failed) {
@@ -98,7 +102,7 @@ int StageBgLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* name, ch
     bg.hasAnimation = 0;
     animationFreed = 1;
   }
-  bg.src = RectLTRB{x, y, x + kStageWidth, y + kStageHeight};
+  bg.src = RectLTRB{x, y, FarEdge(x, kStageWidth), FarEdge(y, kStageHeight)};
   bg.dst = RectLTRB{0, 0, kStageWidth, kStageHeight};
   if (animationFreed || !SameName(bg.name, name) || bg.overlayMask != overlayMask) {
     char file[kStageFileNameSize];
@@ -139,7 +143,7 @@ int StageSpriteLoad(int sprite, int32_t x, int32_t y, uint32_t overlayMask, cons
   WipFrameRecord rec;
   if (!ReadPictureInfo(name, file, &rec, failed)) return kStageOpFileError;
   int32_t w = (int32_t)rec.width, h = (int32_t)rec.height;
-  l.dst = RectLTRB{x, y, x + w, y + h};
+  l.dst = RectLTRB{x, y, FarEdge(x, w), FarEdge(y, h)};
   l.src = RectLTRB{0, 0, w, h};
   if (reload) {
     StoreName(l.name, name);
@@ -190,7 +194,7 @@ int StagePictureLoad(int32_t x, int32_t y, uint32_t overlayMask, const char* nam
   memcpy(p.frame, &rec, sizeof p.frame);
   p.whole = RectLTRB{0, 0, w, h};
   p.src = p.whole;
-  p.dst = RectLTRB{x, y, x + w, y + h};
+  p.dst = RectLTRB{x, y, FarEdge(x, w), FarEdge(y, h)};
   if (!SameName(p.name, name) || p.overlayMask != overlayMask || !SlotSurface(kSlotPictureLayer)) {
     StoreName(p.name, name);
     p.overlayMask = overlayMask;
@@ -211,10 +215,10 @@ int StagePictureRect(int32_t left, int32_t top, int32_t width, int32_t height) {
   PictureLayerRecord& p = PictureLayer;
   // Every rectangle is stored; one that is empty, inverted or starts before the picture draws nothing (the
   // copy refuses it). Only a source reaching past the picture's width or height is reported.
-  p.src = RectLTRB{left, top, left + width, top + height};
-  p.dst.right = p.dst.left + width;
-  p.dst.bottom = p.dst.top + height;
-  if (p.src.right > p.whole.right || p.src.bottom > p.whole.bottom) {
+  p.src = RectLTRB{left, top, FarEdge(left, width), FarEdge(top, height)};
+  p.dst.right = FarEdge(p.dst.left, width);
+  p.dst.bottom = FarEdge(p.dst.top, height);
+  if ((int64_t)left + width > p.whole.right || (int64_t)top + height > p.whole.bottom) {
     p.visible = 0;
     return 0;
   }
@@ -248,7 +252,7 @@ int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* faile
   }
   l.hasAnimation = 1;
   if (layer == 0) {
-    l.src = RectLTRB{x, y, x + kStageWidth, y + kStageHeight};
+    l.src = RectLTRB{x, y, FarEdge(x, kStageWidth), FarEdge(y, kStageHeight)};
     l.dst = RectLTRB{0, 0, kStageWidth, kStageHeight};
     // A later BG_ZOOM zooms about the middle of the new background (the glide's target stays).
     StageZoom.bgCentreX = kStageWidth / 2;
@@ -261,7 +265,7 @@ int StageAnimLoad(int layer, int32_t x, int32_t y, const char* name, char* faile
     int32_t w, h;
     int fail = LoadLayerMaskOwnSize(layer, base, &w, &h, failed);
     if (fail != kStageOpOk) return fail;
-    l.dst = RectLTRB{x, y, x + w, y + h};
+    l.dst = RectLTRB{x, y, FarEdge(x, w), FarEdge(y, h)};
     l.src = RectLTRB{0, 0, w, h};
     LiveSpriteFlags.sprite[layer - 1] = 0;
     ReleaseSlot(922 + layer);

@@ -16,10 +16,10 @@ struct GameFolder {
   TempDir dir;
   std::string game = dir / "game";
   GameFolder() {
-    for (const char* d : {"game", "game/Mov", "game/mov2", "game/mov2/sub", "game/ムービー"})
+    for (const char* d : {"game", "game/Mov", "game/mov2", "game/mov2/sub", "game/ムービー", "game/\x81"})
       mkdir((dir / d).c_str(), 0755);
     for (const char* f : {"outside.mpg", "game/op.mpg", "game/Mov/OP.MPG", "game/mov2/sub/deep.mpg",
-                          "game/表.mpg", "game/ムービー/開始.mpg", "game/\x83\x65.mpg"})
+                          "game/表.mpg", "game/ムービー/開始.mpg", "game/\x83\x65.mpg", "game/\x81/x.mpg"})
       WriteBytes(dir / f, {1, 2, 3});
   }
 };
@@ -37,6 +37,7 @@ TEST(FilesTest, NamesBelowTheGameFolder) {
       {"\x95\x5c.mpg", "表.mpg"},                   // 0x5C as a second byte is part of the character
       {"\x83\x80\x81\x5b\x83\x72\x81\x5b\\\x8a\x4a\x8e\x6e.mpg", "ムービー/開始.mpg"},
       {"\x83\x65.mpg", "\x83\x65.mpg"},  // a name kept in the code page's bytes on disk
+      {"\x81/x.mpg", nullptr},            // a lead byte takes no '/' as its second byte
       {"..\\outside.mpg", nullptr},
       {"../outside.mpg", nullptr},
       {"mov\\..\\..\\outside.mpg", nullptr},
@@ -70,6 +71,7 @@ TEST(FilesTest, CodePageNamesOpenAndWriteUnderTheirSystemForm) {
   GameFolder g;
   EXPECT_TRUE(PlatformIsPlainName("\x95\x5c.mpg"));
   EXPECT_FALSE(PlatformIsPlainName("a\\b.mpg"));
+  EXPECT_FALSE(PlatformIsPlainName("op.mpg\x81"));  // a lead byte with nothing after it
   FILE* f = PlatformOpenFile(g.game.c_str(), "\x95\x5c.MPG", "rb");
   ASSERT_NE(f, nullptr);
   fclose(f);

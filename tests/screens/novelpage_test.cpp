@@ -512,7 +512,7 @@ TEST_F(PageLayout, ASaveOnThePageLoadsBackOnThePage) {
   EXPECT_EQ(std::vector<uint8_t>(records.begin() + pageAt, records.begin() + pageAt + 16), page);
   EXPECT_EQ(page[0], 1);
   EXPECT_EQ(page[12], 2);  // both messages shown whole
-  // Whether this build writes the backlog ring's block (its writer gives zeros until the ring is saved).
+  // Whether the backlog ring's block carries the ring (saved whole, with the two messages it does).
   std::vector<uint8_t> backlog(kSaveBacklogSize);
   WriteBacklogSaveBlock(backlog.data());
   bool ringSaved = std::any_of(backlog.begin(), backlog.end(), [](uint8_t b) { return b != 0; });

@@ -5,6 +5,7 @@
 #include "app/framedraw.h"
 #include "stage/picturemove.h"
 #include "stage/stage.h"
+#include "stage/stageops.h"
 
 namespace {
 
@@ -80,6 +81,35 @@ TEST_F(PictureMoveTest, TimeZeroAndHiddenLayer) {
   StepPictureLayerMoves(601);
   EXPECT_EQ(PictureLayer.dst.left, 300);
   EXPECT_FALSE(PictureLayerMoving());
+}
+
+// Rectangles wider and taller than 32 bits hold (a save file may carry any): each step keeps the other
+// rectangle's size wrapped to 32 bits, as the edges are stored, and a source rectangle whose far edge lies
+// past 32 bits is reported as reaching past the picture.
+TEST_F(PictureMoveTest, RectanglesBeyondThirtyTwoBits) {
+  const int64_t wide = 4000000000;  // 2000000000 - (-2000000000)
+  const auto wrapped = [](int64_t v) { return (int32_t)v; };
+  PictureLayer.dst = RectLTRB{-2000000000, -2000000000, 2000000000, 2000000000};
+  StagePicturePan(10, -20, 1000, 0);
+  StepPictureLayerMoves(500);
+  EXPECT_EQ(PictureLayer.src.left, 5);
+  EXPECT_EQ(PictureLayer.src.top, -10);
+  EXPECT_EQ(PictureLayer.src.right, wrapped(5 + wide));
+  EXPECT_EQ(PictureLayer.src.bottom, wrapped(-10 + wide));
+  PictureLayer.panOn = 0;
+  PictureLayer.src = RectLTRB{2147483000, -2147483000, -2147483000, 2147483000};
+  StagePictureMove(2147483647, -2147483648, 1000, 0);
+  StepPictureLayerMoves(1000);
+  EXPECT_EQ(PictureLayer.dst.left, 2147483647);
+  EXPECT_EQ(PictureLayer.dst.top, -2147483647 - 1);
+  EXPECT_EQ(PictureLayer.dst.right, wrapped(2147483647LL + (-2147483000LL - 2147483000LL)));
+  EXPECT_EQ(PictureLayer.dst.bottom, wrapped(-2147483648LL + (2147483000LL + 2147483000LL)));
+  EXPECT_FALSE(PictureLayerMoving());
+  // The far edges of a source that starts inside the picture but lies past 32 bits wrap to below its start.
+  EXPECT_EQ(StagePictureRect(100, 50, 2147483647, 10), 0);
+  EXPECT_EQ(PictureLayer.src.right, wrapped(100 + 2147483647LL));
+  EXPECT_EQ(PictureLayer.dst.right, wrapped(2147483647LL + 2147483647LL));
+  EXPECT_EQ(PictureLayer.visible, 0u);
 }
 
 }  // namespace
