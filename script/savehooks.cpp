@@ -9,7 +9,7 @@
 #include "screens/mail.h"
 #include "screens/regionmap.h"
 
-enum { kBacklogBlock = 108556, kRegionMapBlock = kRegionMapRecordSize, kFullScreenTextBlock = 16 };
+enum { kBacklogBlock = 108556, kRegionMapBlock = kRegionMapRecordSize };
 
 static_assert(sizeof(BacklogRingRecord) == kBacklogBlock, "the ring is saved whole");
 

@@ -512,10 +512,6 @@ TEST_F(PageLayout, ASaveOnThePageLoadsBackOnThePage) {
   EXPECT_EQ(std::vector<uint8_t>(records.begin() + pageAt, records.begin() + pageAt + 16), page);
   EXPECT_EQ(page[0], 1);
   EXPECT_EQ(page[12], 2);  // both messages shown whole
-  // Whether the backlog ring's block carries the ring (saved whole, with the two messages it does).
-  std::vector<uint8_t> backlog(kSaveBacklogSize);
-  WriteBacklogSaveBlock(backlog.data());
-  bool ringSaved = std::any_of(backlog.begin(), backlog.end(), [](uint8_t b) { return b != 0; });
   ASSERT_EQ(SaveGame(5, 0), 1);
 
   // Another game: the window mode, another backlog, an empty layer.
@@ -530,7 +526,6 @@ TEST_F(PageLayout, ASaveOnThePageLoadsBackOnThePage) {
   EXPECT_EQ(MessageState.textRedraw, 1u);
   int ringBack = memcmp(&BacklogRing, ring, sizeof BacklogRing) == 0;
   delete ring;
-  if (!ringSaved) GTEST_SKIP() << "this build does not save the backlog ring: the page has nothing to rebuild from";
   EXPECT_TRUE(ringBack);
   EXPECT_EQ(LayerCopy(), layer);
 }
