@@ -155,13 +155,14 @@ static void CopyField(char* dst, const char* src, size_t size) {
   dst[n] = 0;
 }
 
-// The question (a backlog entry) into the message window's composition, slot 1: the window base blended
-// over what slot 1 holds, the name plate and name, and at most three lines of text. The message window's own
-// base (slot 3) is left as it is.
+// The question (a backlog entry) into the message window's composition, slot 1: the window frame blended
+// over the frame's picture under the window, as the window builds its own base, then the name plate and name
+// and at most three lines of text. Slot 1 is rebuilt whole, never blended over what it held (the last
+// message's text, the last question, or black after a reload), so any number of redraws gives one picture.
+// The message window's own base (slot 3) is left as it is.
 static void ComposeQuestion(const BacklogEntry& e) {
   static const RectLTRB kWindow{0, 0, kMsgWindowWidth, kMsgWindowHeight};
-  BlendSurfaces(1, 1, 716, 0, 0, 0, 0, 0, 0, kMsgWindowWidth, kMsgWindowHeight, 0, MsgWindowSkin.windowMask,
-                kBlendMask);
+  BlendMsgWindowOverScene(1);
   if (e.hasName)
     BlendSurfaces(1, 1, 736, 2, 2, 2, 2, 0, 0, 200, 34, 0, MsgWindowSkin.namePlateMask, kBlendMask);
   if (PlatformSurface* s = SlotSurface(2)) FillSurface(s, 0);

@@ -314,8 +314,7 @@ void DrawMessageText(uint32_t ticks, int force) {
   if (MessageState.revealedBytes == 0 || MsgRecomposeRequest) {
     if (MessageState.revealedBytes == 0) s_revealTicks = 0;
     if (MessageState.textRedraw) {
-      BlendSurfaces(3, 0, 716, 0, 0, ox, oy, 0, 0, kMsgWindowWidth, kMsgWindowHeight, 0, MsgWindowSkin.windowMask,
-                    kBlendMask);
+      BlendMsgWindowOverScene(3);
       MessageState.textRedraw = 0;
     }
     static const RectLTRB kWindow{0, 0, kMsgWindowWidth, kMsgWindowHeight};

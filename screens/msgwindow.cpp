@@ -170,6 +170,13 @@ void ComposeMsgWindowBase() {
   RunBltFastList(list);
 }
 
+void BlendMsgWindowOverScene(SlotId dst) {
+  int32_t ox, oy;
+  MsgWindowOrigin(&ox, &oy);
+  BlendSurfaces(dst, 0, kSlotWindowFrames, 0, 0, ox, oy, 0, 0, kMsgWindowWidth, kMsgWindowHeight, 0,
+                MsgWindowSkin.windowMask, kBlendMask);
+}
+
 void DrawMsgWindowButtons(SlotId slot) {
   int32_t ox, oy;
   MsgWindowOrigin(&ox, &oy);

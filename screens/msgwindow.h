@@ -72,6 +72,9 @@ int LoadMsgWindowSkin(uint32_t n);
 int CanLoadMsgWindowSkin(uint32_t n);
 // Button 6 in the art of the current right-click mode onto the window frame and the full-screen bar.
 void ComposeMsgWindowBase();
+// The window frame (716 through its mask) blended over the frame's picture under the window (slot 0 at the
+// window origin) into `dst`, 800 x 140 from its top-left: the panel every text of the window is composed on.
+void BlendMsgWindowOverScene(SlotId dst);
 // The buttons' hover, disabled and lit frames onto `slot` at the window origin.
 void DrawMsgWindowButtons(SlotId slot);
 // The hit map's byte under the pointer, or -1 outside the window.

@@ -186,10 +186,11 @@ TEST_F(ChoiceWindowTest, TheQuestionIsTheNewestBacklogMessageAndHidingHidesAll) 
   MessageState.windowHidden = 0;
 }
 
-// The question is composed in slot 1: the window base blended over what slot 1 holds (where the frame's
-// mask is clear, slot 1 shows through), the message window's base in slot 3 untouched; its text is laid out
-// as the window lays it out (a backslash escape cut at the line's end keeps its backslash on the line).
-TEST_F(ChoiceWindowTest, TheQuestionIsComposedOverSlotOneAndLeavesTheWindowBase) {
+// The question is composed in slot 1: the window frame blended over the scene under the window (where the
+// frame's mask is clear, the scene shows through; nothing of what slot 1 held before), the message window's
+// base in slot 3 untouched; its text is laid out as the window lays it out (a backslash escape cut at the
+// line's end keeps its backslash on the line).
+TEST_F(ChoiceWindowTest, TheQuestionIsComposedOverTheSceneAndLeavesTheWindowBase) {
   Settings.EffectSkip = 1;
   std::string text = std::string(43, 'a') + "\\kb";
   Message(text.c_str(), "Alder");
@@ -198,13 +199,13 @@ TEST_F(ChoiceWindowTest, TheQuestionIsComposedOverSlotOneAndLeavesTheWindowBase)
   ASSERT_TRUE(FillSurface(SlotSurface(0), 0x00102030));
   ASSERT_TRUE(FillSurface(SlotSurface(1), 0x00A0B0C0));
   ASSERT_TRUE(FillSurface(SlotSurface(3), 0x00405060));
-  uint32_t underneath = GetPixel(SlotSurface(1), 0, 0);
+  uint32_t scene = GetPixel(SlotSurface(0), 0, 0);
   std::vector<unsigned char> base = Snapshot(SlotSurface(3));
   ASSERT_EQ(MsgWindowSkin.windowMask[0], 0);  // the frame's corner is clear
   DrawChoiceWindow(1);
   EXPECT_TRUE(Snapshot(SlotSurface(3)) == base) << "the window base in slot 3 is left alone";
-  EXPECT_EQ(GetPixel(SlotSurface(1), 0, 0), underneath);
-  EXPECT_EQ(GetPixel(SlotSurface(0), 0, 0), underneath);  // the window at MsgPos (0, 0)
+  EXPECT_EQ(GetPixel(SlotSurface(1), 0, 0), scene);
+  EXPECT_EQ(GetPixel(SlotSurface(0), 0, 0), scene);  // the window at MsgPos (0, 0)
   int32_t rim = 5 * 800 + 400;  // on the frame's opaque rim: the frame's own pixel
   ASSERT_EQ(MsgWindowSkin.windowMask[rim], 255);
   EXPECT_EQ(GetPixel(SlotSurface(1), 400, 5), GetPixel(SlotSurface(716), 400, 5));
