@@ -5,8 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -14,9 +15,10 @@ TEST(LeakCheckTest, AClosedLibraryKeepsItsBlocksReachable) {
 #ifndef BRC_LEAK_CHECKED
   GTEST_SKIP() << "only sanitizer builds keep closed libraries loaded";
 #else
-  const char* build = getenv("BRC_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
-  std::string path = std::string(build) + "/tests/libheldblock.so";
+  // The library is built beside the test programs.
+  std::error_code error;
+  std::string path = (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "libheldblock.so");
+  ASSERT_FALSE(error) << error.message();
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   ASSERT_NE(dlsym(lib, "brc_held_block"), nullptr);
