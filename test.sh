@@ -43,9 +43,13 @@ run_ctest build
 if [ "${1:-}" != "quick" ]; then
   echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
   configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBRC_SANITIZE=ON -DBRC_BENCH=OFF || exit 1
-  # intercept_tls_get_addr=0: the leak check at exit would read dynamic TLS records of libraries unloaded while
-  # the program ran (a window-mode switch does that); a stale record crashes its tracer. The engine keeps
-  # nothing in dynamic TLS.
+  # The programs of this build keep every library they close loaded to the end (platform/keeploaded.cpp):
+  # the leak check at exit still finds what a library such as the GL driver holds, whichever driver the
+  # machine has, while a block the engine loses fails the run.
+  # intercept_tls_get_addr=0: the check does not read dynamic TLS records; its tracer crashed on the stale
+  # record of a library unloaded while the program ran (a window-mode switch did that before libraries were
+  # kept; the C library still unloads modules of its own past that dlclose). The engine keeps nothing in
+  # dynamic TLS.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_ctest build-asan
 

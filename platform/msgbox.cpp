@@ -25,6 +25,8 @@ static std::string s_program;  // the box program; empty: boxes in this process
 
 static const char kChildFlag[] = "--briarchorus-message-box";
 
+unsigned PlatformMessageBoxStarts = 0;
+
 void PlatformSetMessageBoxWindowed(int windowed) { s_windowed = windowed; }
 
 void PlatformSetMessageBoxProgram(const char* program) { s_program = program ? program : ""; }
@@ -72,6 +74,7 @@ static int ShowBoxInChild(const char* caption, const char* text, int icon) {
   int rc = posix_spawn(&pid, s_program.c_str(), nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return 0;
+  PlatformMessageBoxStarts++;
   for (;;) {
     int status;
     pid_t r = waitpid(pid, &status, WNOHANG);

@@ -27,3 +27,7 @@ void PlatformSetMessageBoxProgram(const char* program);
 // process's exit code in *code (0: the box was shown and answered, 1: it could not be shown); else 0.
 // The box ends with the process that asked for it.
 int PlatformMessageBoxChild(int argc, char** argv, int* code);
+
+// Box processes started from the box program since the program began (tests: a box that must not be shown
+// is seen not to start, even one that would be ended before it could do anything).
+extern unsigned PlatformMessageBoxStarts;

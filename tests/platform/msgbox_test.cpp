@@ -65,7 +65,9 @@ const char kText[] = "\x83t\x83@\x83" "C\x83\x8b[a.mpg]\x82\xaa\x83I\x81[\x83v\x
 
 TEST_F(MessageBoxTest, AnAnsweredBoxGetsItsTextAndLetsTheCallerGoOn) {
   UseBoxProgram("exit 0");
+  unsigned starts = PlatformMessageBoxStarts;
   PlatformMessageBox(kCaption, kText, BOX_ICON_INFO);
+  EXPECT_EQ(PlatformMessageBoxStarts, starts + 1);
   EXPECT_EQ(Args(), "--briarchorus-message-box\n" + std::to_string(getpid()) +
                         "\n2\nスクリプト実行エラー\nファイル[a.mpg]がオープンできません\n");
   EXPECT_FALSE(PlatformCloseSignalPending());
@@ -91,7 +93,10 @@ TEST_F(MessageBoxTest, NoBoxIsStartedWhileACloseRequestWaits) {
   UseBoxProgram("exec sleep 600");
   kill(getpid(), SIGTERM);
   ASSERT_TRUE(PlatformCloseSignalPending());
+  // Counted at the spawn: a box started here would be ended at once, often before it could leave a mark.
+  unsigned starts = PlatformMessageBoxStarts;
   PlatformMessageBox(kCaption, kText, BOX_ICON_ERROR);
+  EXPECT_EQ(PlatformMessageBoxStarts, starts);
   EXPECT_FALSE(Exists("pid"));
   EXPECT_TRUE(PlatformCloseSignalPending());
 }
