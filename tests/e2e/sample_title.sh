@@ -55,12 +55,14 @@ xdotool key --window "$WIN" Down
 xdotool key --window "$WIN" Return
 sleep 1
 xdotool key --window "$WIN" Return
-wait_for 10 near "$WIN" 20 92 $band || fail "the title did not show: $(pixel "$WIN" 20 92), want $band: $(cat "$TMP/run32.out")"
+wait_for 10 near "$WIN" 20 92 $band ||
+  fail "the title did not show: $(pixel "$WIN" 20 92), want $band: $(cat "$TMP/run32.out")"
 wait_for 5 near "$WIN" 150 300 $face || fail "the title's character is missing: $(pixel "$WIN" 150 300), want $face"
 kill -0 "$PID" 2>/dev/null || fail "the game ended at the title: $(cat "$TMP/run32.out")"
 
 xdotool mousemove --window "$WIN" 400 300
 sleep 0.3
 xdotool click --window "$WIN" 1
-wait_for 10 near "$WIN" 400 100 40 200 40 || fail "a click on the title did not start the game again: $(pixel "$WIN" 400 100)"
+wait_for 10 near "$WIN" 400 100 40 200 40 ||
+  fail "a click on the title did not start the game again: $(pixel "$WIN" 400 100)"
 echo "the sample's title: ok"

@@ -61,10 +61,11 @@ void CollectMessages(const std::string& file, const std::vector<uint8_t>& code, 
   }
 }
 
+// A byte of a word: printable single-byte text other than a space.
 int IsWordByte(char c) { return (unsigned char)c < 0x80 && isgraph((unsigned char)c); }
 
 // Where the lines of `text` break by the 44-byte width (the backlog's rule, which the window's normal style
-// and the full-screen page share) rather than at a "\n": "…Alde/r…" for each break that splits a word.
+// and the full-screen page share) rather than at a "\n": "...Alde/r..." for each break that splits a word.
 std::vector<std::string> CutsInsideWords(const std::string& text) {
   std::vector<std::string> cuts;
   for (size_t p = 0; p < text.size();) {
@@ -100,7 +101,7 @@ std::vector<SampleMessage> SampleMessages() {
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::vector<SampleMessage> messages;
-  uint32_t style = 0;
+  uint32_t style = 0;  // the sample sets a style and sets it back within one script
   for (const fs::path& path : files) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream source;
@@ -118,6 +119,8 @@ std::vector<SampleMessage> SampleMessages() {
 TEST(SampleLines, NoWordIsCutAndEveryMessageFitsItsWindow) {
   std::vector<SampleMessage> messages = SampleMessages();
   ASSERT_GT(messages.size(), 20u) << "the sample's scripts were not found under " << SampleFolder();
+  // The cut is found by the backlog's line rule, which is the window's for the normal style.
+  ASSERT_EQ(MessageStyleOf(0).bytesPerLine, (int32_t)kBacklogLineBytes);
   for (const SampleMessage& m : messages) {
     // The backlog always lays the text out 44 bytes a line, whatever style the window showed it in.
     for (const std::string& cut : CutsInsideWords(m.text)) ADD_FAILURE() << m.where << ": a word cut at " << cut;
