@@ -673,3 +673,11 @@ int BuildCursorArt(std::vector<ArcInputFile>* files, int maskWidth, std::string*
   return Add(files, "cursor.wip", 24, {sheet.Picture()}, error) &&
          Add(files, "cursor.msk", 8, {Bytes(maskWidth, 32, mask)}, error);
 }
+
+std::vector<unsigned char> LetteringCoverage(const char* text, int scale, int* width, int* height) {
+  Art a(std::max(TextWidth(text, scale), 1), 7 * scale);
+  PaintText(&a, text, 0, 0, scale, {255, 255, 255});
+  *width = a.w;
+  *height = a.h;
+  return a.alpha;
+}

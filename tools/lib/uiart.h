@@ -54,3 +54,8 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error);
 // Appends only the cursor's sheet and a mask `maskWidth` pixels wide (32 covers the sheet; tests ask for
 // narrower ones).
 int BuildCursorArt(std::vector<ArcInputFile>* files, int maskWidth, std::string* error);
+
+// `text` in the interface pictures' lettering (capitals, digits and "?"; anything else a space), each font
+// pixel a square of `scale`: one byte a pixel, 255 where it is inked, 0 elsewhere, `*width` x `*height`
+// (7 x scale rows). For pictures of the sample that carry words.
+std::vector<unsigned char> LetteringCoverage(const char* text, int scale, int* width, int* height);

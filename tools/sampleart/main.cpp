@@ -11,7 +11,9 @@
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
 // 96 x 96), which belongs in "effect.arc". For the region map: mapview.wip (800 x 600, a map with three
-// places: the mill, the hill and the harbour) and its click map smap.tbl with the mask smapmsk.msk.
+// places: the mill, the hill and the harbour), its click map smap.tbl with the mask smapmsk.msk, and the
+// marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
+// game's name over the hills) and title.tbl with titlemsk.msk, one place over the whole screen.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -175,6 +177,50 @@ Canvas MapView() {
     c.Paint({90, 70, 40}, [&](double x, double y) { return Cover(RoundRect(x, y, p.l, p.t, p.r, p.b, 18)); });
     c.Paint(p.colour, [&](double x, double y) { return Cover(RoundRect(x, y, p.l + 5, p.t + 5, p.r - 5, p.b - 5, 14)); });
   }
+  return c;
+}
+
+// The mark the map's script lays over the place under the pointer or the grid cursor: a golden rim around
+// place `i` with a soft glow outside it, `kMarkMargin` pixels beyond the place on every side; the mask is the
+// rim and its glow, so the place itself shows through.
+const int kMarkMargin = 12;
+Canvas PlaceMark(int i) {
+  const double m = kMarkMargin, w = kPlaces[i].r - kPlaces[i].l + 2 * m, h = kPlaces[i].b - kPlaces[i].t + 2 * m;
+  Canvas c((uint32_t)w, (uint32_t)h);
+  auto rim = [=](double x, double y) { return RoundRect(x, y, m - 2, m - 2, w - m + 2, h - m + 2, 20); };
+  c.Paint({255, 200, 60}, [&](double x, double y) {
+    double d = rim(x, y);
+    return d > 0 && d < m ? 0.7 * std::exp(-d / 4) * (1 - d / m) : 0.0;  // gone before the picture's edge
+  });
+  c.Paint({255, 236, 140}, [&](double x, double y) { return Cover(std::fabs(rim(x, y) + 3) - 3); });
+  return c;
+}
+
+// Paints `text` in the interface lettering at (x, y) with its top-left, `scale` pixels a font pixel, in
+// colour `ink` over a shadow `shadow` pixels down and right.
+void Letter(Canvas* c, const char* text, int x, int y, int scale, Rgb ink, int shadow) {
+  int w = 0, h = 0;
+  std::vector<unsigned char> cover = LetteringCoverage(text, scale, &w, &h);
+  for (int pass = 0; pass < 2; pass++) {
+    int ox = x + (pass ? 0 : shadow), oy = y + (pass ? 0 : shadow);
+    c->Paint(pass ? ink : Rgb{20, 20, 40}, [&](double px, double py) {
+      int cx = (int)px - ox, cy = (int)py - oy;
+      return cx >= 0 && cy >= 0 && cx < w && cy < h ? cover[(size_t)cy * w + cx] / 255.0 : 0.0;
+    });
+  }
+}
+
+// The title: the hills at the sun's side of the field under a dusk band with the game's name, and a line at
+// the foot that asks for the click that starts the game.
+Canvas Title(const Canvas& field) {
+  Canvas c(800, 600);
+  for (uint32_t y = 0; y < c.h; y++)
+    for (uint32_t x = 0; x < c.w; x++) c.px[(size_t)y * c.w + x] = field.px[(size_t)y * field.w + x + 200];
+  c.Paint({16, 20, 56}, [](double, double y) { return 0.6 * Cover(std::fabs(y - 92) - 60); });
+  const int nameScale = 8, nameWidth = (6 * 12 - 1) * nameScale, hintScale = 3, hintWidth = (6 * 14 - 1) * hintScale;
+  Letter(&c, "BRIAR CHORUS", (800 - nameWidth) / 2, 64, nameScale, {255, 236, 200}, 4);
+  c.Paint({16, 20, 56}, [](double x, double y) { return 0.6 * Cover(RoundRect(x, y, 250, 528, 550, 574, 12)); });
+  Letter(&c, "CLICK TO BEGIN", (800 - hintWidth) / 2, 541, hintScale, {250, 250, 255}, 2);
   return c;
 }
 
@@ -370,6 +416,20 @@ int main(int argc, char** argv) {
   }
   for (const ArcInputFile& f : map) ok = ok && WriteBytes(out + "/" + f.name, f.data);
   ok = ok && Write(out + "/mapview.wip", 24, MapView().Picture());
+  for (int i = 0; i < 3 && ok; i++) {
+    Canvas mark = PlaceMark(i);
+    std::string name = out + "/mark" + std::to_string(i + 1);
+    ok = Write(name + ".wip", 24, mark.Picture()) && Write(name + ".msk", 8, mark.Mask());
+  }
+  // The title: its picture, and a click map of one place over the whole screen (enabled by variable 520),
+  // through which the title's script hears the click or Return that starts the game.
+  std::vector<ArcInputFile> titleMap;
+  if (ok && !BuildRegionMapFiles("title", "titlemsk", 800, 600, {{1, 0, 0, 800, 600, 520, 0, 0}}, &titleMap, &error)) {
+    fprintf(stderr, "sampleart: %s\n", error.c_str());
+    ok = 0;
+  }
+  for (const ArcInputFile& f : titleMap) ok = ok && WriteBytes(out + "/" + f.name, f.data);
+  ok = ok && Write(out + "/title.wip", 24, Title(bg).Picture());
   std::vector<ArcInputFile> ui;
   if (ok && !BuildInterfaceArt(&ui, &error)) {
     fprintf(stderr, "sampleart: %s\n", error.c_str());

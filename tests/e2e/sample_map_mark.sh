@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The sample's map scene (sample/MAPS.txt) with its own pictures: the two characters that stood over the mill
+# and the harbour step aside, the place under the pointer gets a golden rim while the pointer is on it, and
+# the arrow keys move the rim too.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+make_sample
+art=$TMP/art
+mkdir -p "$art"
+# The characters as the sample leaves them before its map: the first on layer 1, a second on layer 3.
+cat >"$art/START.txt" <<'SCR'
+  BG_LOAD 0, 0, 0, 0, "bgfield"
+  SPRITE_LOAD 0, 140, 180, 0, 0, "chara"
+  SPRITE_LOAD 2, 440, 180, 0, 0, "charb"
+  TRANSITION 0, 0
+  CALL "MAPS"
+loop:
+  WAIT
+  GOTO loop
+SCR
+"$BUILD/tools/scrasm" "$art/START.txt" "$TMP/START.scr" || fail "scrasm"
+"$BUILD/tools/scrasm" "$SRC/sample/MAPS.txt" "$TMP/MAPS.scr" || fail "scrasm: the sample's map"
+rm -f "$GAME/RIO.ARC"
+"$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$TMP/START.scr" "$TMP/MAPS.scr" >/dev/null || fail "arcpack"
+
+# Colours of sampleart's map: the mill's inside, the harbour's inside, a place's dark frame, the rim.
+mill="170 90 60" harbour="60 100 170" frame="90 70 40" rim="255 236 140"
+
+start_xvfb
+xdotool mousemove 0 0
+start_game 32
+# The mill at (250, 400) and the harbour's left part (600, 400) were under the characters.
+wait_for 15 near "$WIN" 250 400 $mill || fail "the mill stays hidden: $(pixel "$WIN" 250 400): $(cat "$TMP/run32.out")"
+wait_for 5 near "$WIN" 600 400 $harbour || fail "the harbour stays hidden: $(pixel "$WIN" 600 400)"
+wait_for 5 near "$WIN" 91 340 $frame || fail "the mill is marked before the map is read: $(pixel "$WIN" 91 340)"
+
+# The map's line waits for clicks (away from the places): one shows the rest of its text, one releases it (a
+# click too many falls outside the places, which the map ignores); then the map is read every frame.
+xdotool mousemove --window "$WIN" 400 40
+for i in 1 2 3; do sleep 1; xdotool click --window "$WIN" 1; done
+sleep 1
+xdotool mousemove --window "$WIN" 180 330
+sleep 0.3
+xdotool mousemove --window "$WIN" 190 340
+wait_for 5 near "$WIN" 91 340 $rim || fail "the mill under the pointer is not marked: $(pixel "$WIN" 91 340)"
+xdotool mousemove --window "$WIN" 400 40
+sleep 0.3
+xdotool mousemove --window "$WIN" 410 30
+wait_for 5 near "$WIN" 91 340 $frame || fail "the mark stays when the pointer leaves: $(pixel "$WIN" 91 340)"
+
+# Keys: from no place the first move goes to the first place in the grid's scan order; the rim follows it to
+# one of the three places (the harbour's left frame at (541, 385), the hill's at (321, 180), the mill's).
+wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+xdotool key --window "$WIN" Left
+marked() { near "$WIN" 91 340 $rim || near "$WIN" 321 180 $rim || near "$WIN" 541 385 $rim; }
+wait_for 5 marked || fail "the place the arrow key moved to is not marked"
+kill -0 "$PID" 2>/dev/null || fail "the game ended: $(cat "$TMP/run32.out")"
+echo "the sample's map marks its places: ok"
