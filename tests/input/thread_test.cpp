@@ -33,11 +33,12 @@ TEST_F(InputThreadTest, EveryShortPressIsSeenOnce) {
     PlatformInputKey(kDikReturn, 1);
     PlatformInputKey(kDikReturn, 0);
     PlatformInputMouseMotion(1, 1);
-    SnapFor(45, 1u << kKeyBitReturn, &pressed, &released);  // at least two polls with the key up
+    // Two presses that fall between the same two polls are one press to the game, so the next one waits
+    // until this one was seen (a loaded machine may delay a poll well past 16 ms; up to two seconds).
+    for (int waited = 0; waited < 2000 && (pressed <= i || released <= i); waited += 20)
+      SnapFor(20, 1u << kKeyBitReturn, &pressed, &released);
   }
-  // A poll the loaded machine delayed past the last window still delivers; wait for it (up to two seconds).
-  for (int waited = 0; waited < 2000 && (pressed < presses || released < presses); waited += 20)
-    SnapFor(20, 1u << kKeyBitReturn, &pressed, &released);
+  SnapFor(45, 1u << kKeyBitReturn, &pressed, &released);  // at least two more polls: nothing is seen twice
   EXPECT_EQ(pressed, presses);
   EXPECT_EQ(released, presses);
   ShutdownDirectInput();
