@@ -53,7 +53,7 @@ kill -0 "$first" 2>/dev/null || fail "the first program ended"
 [ -n "$(window_of "$first")" ] || fail "the first window is gone"
 
 # Alt+Enter switches to full screen; the setting follows and is written at the close.
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $win ]" || xdotool windowfocus --sync "$win"
+focus_window "$win"
 xdotool key alt+Return
 
 # SIGTERM closes in order: the system save and the settings are written back.

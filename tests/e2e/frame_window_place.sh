@@ -92,7 +92,7 @@ check_mode() {
   wait_for 5 frame_at $moved || fail "$MODE: after the move: frame at $(frame_of "$WIN"), not at $moved"
 
   # Full screen and back: the frame returns to its place.
-  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+  focus_window "$WIN"
   xdotool key alt+Return
   # Without a window manager SDL's full screen leaves the window where it is; with one it covers the screen.
   if [ "$MODE" = openbox ]; then
@@ -123,7 +123,7 @@ set_wnd_pos 60 50
 sed -i 's/^"DisplayMode"=.*/"DisplayMode"=dword:00000001/' "$REG"
 start
 wait_for 5 frame_at 0 0 || fail "$MODE: full screen: frame at $(frame_of "$WIN")"
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+focus_window "$WIN"
 xdotool key alt+Return
 wait_for 5 frame_at 60 50 || fail "$MODE: frame at $(frame_of "$WIN"), not at 60 50"
 sleep 0.3

@@ -51,7 +51,7 @@ wait_for 5 near "$WIN" 91 340 $frame || fail "the mark stays when the pointer le
 
 # Keys: from no place the first move goes to the first place in the grid's scan order; the rim follows it to
 # one of the three places (the harbour's left frame at (541, 385), the hill's at (321, 180), the mill's).
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+focus_window "$WIN"
 xdotool key --window "$WIN" Left
 marked() { near "$WIN" 91 340 $rim || near "$WIN" 321 180 $rim || near "$WIN" 541 385 $rim; }
 wait_for 5 marked || fail "the place the arrow key moved to is not marked"

@@ -46,7 +46,7 @@ xdotool mousemove 0 0
 start_game 32
 wait_for 10 near "$WIN" 400 100 200 40 40 || fail "the first start did not show: $(cat "$TMP/run32.out")"
 sleep 1.5
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+focus_window "$WIN"
 xdotool key --window "$WIN" Tab
 sleep 1
 xdotool key --window "$WIN" Down

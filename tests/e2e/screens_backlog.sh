@@ -25,7 +25,7 @@ install_start "$art/START.txt"
 start_xvfb
 xdotool mousemove 0 0
 start_game 32
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+focus_window "$WIN"
 scene() { near "$WIN" 100 100 40 90 140; }
 page() { near "$WIN" 100 100 16 20 44; }
 wait_for 10 scene || fail "the scene did not show: $(pixel "$WIN" 100 100)"

@@ -24,7 +24,7 @@ start_xvfb
 xdotool mousemove 0 0
 start_game 32
 sleep 1.5
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+focus_window "$WIN"
 # ask WINDOW: the menu, its quit item, and the quit question; each step after the slide or zoom has ended.
 ask() {
   xdotool key --window "$1" Tab

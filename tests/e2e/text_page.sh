@@ -89,7 +89,7 @@ for depth in 32 16; do
   start_game "$depth"
   park "$WIN"
   wait_for 15 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the first message is not on the page: $(page "$WIN" 0 1 / 2 3 4)"
-  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $WIN ]" || xdotool windowfocus --sync "$WIN"
+  focus_window "$WIN"
   # Alt+Enter re-makes every surface: the page is rebuilt from the backlog, in full screen and back.
   xdotool key --window "$WIN" alt+Return
   wait_for 10 sh -c "xdotool getwindowgeometry $WIN | grep -q 'Geometry: 1280x1024'" ||

@@ -92,7 +92,7 @@ for run in 32 16 32plain; do
   wait_for 10 shown "$win" || fail "$run: the named message did not appear: $(shown "$win")"
   wait_for 5 ink "$win" || fail "$run: no text in the window: $(ink "$win")"
   # Alt+Enter: full screen, every surface re-made; the message is drawn again.
-  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $win ]" || xdotool windowfocus --sync "$win"
+  focus_window "$win"
   xdotool key --window "$win" alt+Return
   wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 1280x1024'" ||
     fail "$run: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$win")"
