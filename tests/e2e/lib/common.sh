@@ -27,13 +27,12 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on the first free display number from 90 on, at DEPTH bits (default 24); sets DISPLAY. The server
-# does not reset when its last client leaves: a test that starts the program again connects while it would.
+# Starts Xvfb on the first free display number from 90 on, at DEPTH bits (default 24); sets DISPLAY.
 start_xvfb() {
   local n depth=${1:-24}
   for n in $(seq 90 190); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x$depth -nolisten tcp -noreset >"$TMP/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x$depth -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 50); do
