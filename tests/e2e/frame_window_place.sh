@@ -82,9 +82,12 @@ check_mode() {
   # Moved by the window manager: the frame's new place is stored and the next start opens there.
   start
   wait_for 5 frame_at "$1" "$2" || fail "$MODE: frame at $(frame_of "$WIN"), not at $1 $2"
-  xdotool windowmove "$WIN" "$3" "$4"
-  local moved
-  wait_for 5 frame_not_at "$1" "$2"
+  # A request that reaches the window manager before it has taken the window in may be dropped: asked again.
+  local moved try
+  for try in 1 2 3; do
+    xdotool windowmove "$WIN" "$3" "$4"
+    wait_for 3 frame_not_at "$1" "$2" && break
+  done
   sleep 0.3
   moved=$(frame_of "$WIN")
   [ "$moved" != "$1 $2" ] || fail "$MODE: xdotool did not move the window"
