@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib/common.sh"
 make_sample
 start_xvfb
 # The X server resets when its last client leaves, and a start in that moment finds no display: a client stays.
-xprop -root -spy >/dev/null 2>&1 &
+command xprop -root -spy >/dev/null 2>&1 &
 PIDS+=("$!")
 
 # wnd_pos: "x y" of the WndPos value in the settings file (eight bytes, two little-endian signed 32-bit values).

@@ -57,7 +57,7 @@ wait_for 5 arrow "$win" 153 128 || fail "the cursor did not follow: $(pixel "$wi
 wait_for 5 scene "$win" 403 308 || fail "the old cursor stayed: $(pixel "$win" 403 308)"
 
 # A key press reaches the game: key mode, and the drawn cursor goes.
-timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" Tab
 wait_for 5 scene "$win" 153 128 || fail "a key press left the cursor: $(pixel "$win" 153 128)"
 # Moving the mouse brings it back where the pointer now is.

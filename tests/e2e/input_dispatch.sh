@@ -93,7 +93,7 @@ pid=$!
 PIDS+=("$pid")
 wait_for 15 window_of "$pid" || fail "the window did not appear: $(cat "$TMP/run.out")"
 win=$(window_of "$pid")
-timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool windowfocus --sync "$win" 2>/dev/null
 
 # A click on the message being typed out shows it whole; it stays until the second click.
 wait_for 10 ink "$win" 156 || fail "the message did not start"

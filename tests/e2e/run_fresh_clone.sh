@@ -26,7 +26,7 @@ win=$(window_of "$pid")
 # The sample fades its scene in: the frame is captured until it shows more than one colour.
 shown=
 for i in $(seq 40); do
-  if timeout 10 import -window "$win" "$TMP/shot.png" 2>/dev/null; then
+  if import -window "$win" "$TMP/shot.png" 2>/dev/null; then
     colours=$(convert "$TMP/shot.png" -format '%k' info: 2>/dev/null || echo 0)
     if [ "${colours:-0}" -gt 1 ]; then shown=$colours; break; fi
   fi

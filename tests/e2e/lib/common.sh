@@ -134,18 +134,25 @@ wait_exit() {
   return 1
 }
 
-# Every X client call below is bounded: a call that never returns (a focus that is never given, a grab on a
-# loaded machine) becomes a failed try that the caller's wait repeats or reports, not a silent hang.
-window_of() { timeout 5 xdotool search --pid "$1" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1; }
+# The X clients the tests call, each call bounded: one that never returns (a focus that is never given, a
+# server held by another client on a loaded machine) becomes a failed try that the caller's wait repeats or
+# reports, not a silent hang until the test's timeout. A client meant to run on (xprop -spy) is started
+# with `command`.
+xdotool() { timeout 10 xdotool "$@"; }
+xwininfo() { timeout 10 xwininfo "$@"; }
+xprop() { timeout 10 xprop "$@"; }
+import() { timeout 10 import "$@"; }
+
+window_of() { xdotool search --pid "$1" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1; }
 
 # focus_window WINDOW: gives the window the keyboard focus unless it has it already.
 focus_window() {
-  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]" || timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
+  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]" || xdotool windowfocus --sync "$1" 2>/dev/null
 }
 
 # pixel WINDOW X Y: "r g b" of the window's pixel.
 pixel() {
-  timeout 10 import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
+  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
   convert "$TMP/shot.png" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null |
     sed -n 's/^s\{0,1\}rgba\{0,1\}(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
 }
