@@ -27,9 +27,8 @@ for xdepth in 24 16; do
   pid=$!
   PIDS+=("$pid")
   wait_for 15 test -f "$ready" || fail "$xdepth bits: the picture was not shown: $(cat "$TMP/show-$xdepth.out")"
-  win=$(xdotool search --pid "$pid" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] || fail "$xdepth bits: no window"
-  import -window "$win" "$TMP/shot-$xdepth.png" || fail "$xdepth bits: capture failed"
+  wait_for 10 find_window "$pid" || fail "$xdepth bits: no window"
+  import -window "$WIN" "$TMP/shot-$xdepth.png" || fail "$xdepth bits: capture failed"
   touch "$ready.done"
   wait_exit "$pid" 20 || fail "$xdepth bits: the test program did not end"
   [ "$EXIT_CODE" -eq 0 ] || fail "$xdepth bits: $(cat "$TMP/show-$xdepth.out")"
@@ -41,6 +40,6 @@ for xdepth in 24 16; do
     near "$got" "$3" "$tolerance" || fail "$xdepth bits: pixel $1,$2 is $got, not $3"
   done
   grep 'frames sent' "$TMP/show-$xdepth.out"
-  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
+  stop_xvfb
 done
 echo "ok"

@@ -22,8 +22,10 @@ pid=$!
 PIDS+=("$pid")
 # The box is a window of a process of the program's own: the program's child.
 box_process() { pgrep -P "$pid" | head -n 1; }
-box_window() { xwininfo -root -tree | grep -q 'スクリプト実行エラー'; }
-wait_for 15 box_window || fail "no box on the display: $(cat "$TMP/run.out"; xwininfo -root -tree)"
+# box_window: the box is on the display; box_gone: it is not (and the display answered).
+box_window() { local t; t=$(xwininfo -root -tree) && grep -q 'スクリプト実行エラー' <<<"$t"; }
+box_gone() { local t; t=$(xwininfo -root -tree) && ! grep -q 'スクリプト実行エラー' <<<"$t"; }
+wait_for 30 box_window || fail "no box on the display: $(cat "$TMP/run.out"; xwininfo -root -tree)"
 box=$(box_process)
 [ -n "$box" ] || fail "the box is not the program's child"
 grep -q 'ファイル\[nothere.mpg\]がオープンできません' "$TMP/run.out" || fail "text 15 missing: $(cat "$TMP/run.out")"
@@ -34,7 +36,7 @@ kill -TERM "$pid"
 wait_exit "$pid" 2 || fail "SIGTERM did not end the box and close the program within 2 s"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE: $(cat "$TMP/run.out")"
 kill -0 "$box" 2>/dev/null && fail "the box process outlived the program"
-wait_for 5 sh -c "! xwininfo -root -tree | grep -q 'スクリプト実行エラー'" || fail "the box stayed on the display"
+wait_for 5 box_gone || fail "the box stayed on the display"
 
 save=$GAME/savedata/save00
 [ "$(stat -c %s "$save" 2>/dev/null)" = 516000 ] || fail "save00 missing or of the wrong size"

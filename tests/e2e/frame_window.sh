@@ -24,11 +24,26 @@ start_xvfb
 (cd "$GAME" && XDG_CONFIG_HOME=$TMP/empty-config exec "$PROG") >"$TMP/nosettings-x.out" 2>&1 &
 boxed=$!
 PIDS+=("$boxed")
-# The box's title is UTF-8 only, which xdotool's search does not read: found through xwininfo.
-box_of() { xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "BRIAR CHORUS".*/\1/p' | grep . | head -n 1; }
-wait_for 15 box_of || fail "no settings: no box on the display: $(cat "$TMP/nosettings-x.out")"
+# The box's title is UTF-8 only, which xdotool's search does not read: found through xwininfo, and only once
+# it is on show (a key sent to a window not yet mapped is lost).
+box_of() {
+  local tree w
+  tree=$(xwininfo -root -tree) || return 1
+  for w in $(sed -n 's/^ *\(0x[0-9a-f]*\) "BRIAR CHORUS".*/\1/p' <<<"$tree"); do
+    xwininfo -id "$w" | grep -q 'Map State: IsViewable' && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_for 30 box_of || fail "no settings: no box on the display: $(cat "$TMP/nosettings-x.out")"
 kill -0 "$boxed" 2>/dev/null || fail "no settings: the program ended without waiting for the box"
-xdotool key --window "$(box_of)" Return 2>/dev/null
+# answer_box: Return to the box; true once the program has ended (a key the box was not yet reading is sent again).
+boxed_ended() { ! kill -0 "$boxed" 2>/dev/null; }
+answer_box() {
+  local w
+  w=$(box_of) && xdotool key --window "$w" Return
+  wait_for 1 boxed_ended
+}
+wait_for 10 answer_box
 wait_exit "$boxed" 10 || fail "no settings: the box did not close with Return"
 [ "$EXIT_CODE" -eq 1 ] || fail "no settings under a display: exit code $EXIT_CODE"
 grep -q 'レジストリエラーです' "$TMP/nosettings-x.out" || fail "no settings: text 11 not on standard error too"
@@ -36,11 +51,10 @@ grep -q 'レジストリエラーです' "$TMP/nosettings-x.out" || fail "no set
 (cd "$GAME" && exec "$PROG") >"$TMP/first.out" 2>&1 &
 first=$!
 PIDS+=("$first")
-wait_for 15 window_of "$first" || fail "the window did not appear: $(cat "$TMP/first.out")"
-win=$(window_of "$first")
+wait_window "$first" "$TMP/first.out"
+win=$WIN
 [ "$(xdotool getwindowname "$win")" = "BRIAR CHORUS" ] || fail "title: $(xdotool getwindowname "$win")"
-read -r w h < <(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-[ "$w" = 800 ] && [ "$h" = 600 ] || fail "client area ${w}x${h}"
+geometry_is "$win" 800 600 || fail "client area $(geometry "$win")"
 
 # A second start raises the first and ends with 0, without reading the settings.
 mv "$REG" "$REG.away"
@@ -50,11 +64,10 @@ wait_exit "$second" 10 || fail "the second start did not end"
 [ "$EXIT_CODE" -eq 0 ] || fail "second start exit code $EXIT_CODE: $(cat "$TMP/second.out")"
 mv "$REG.away" "$REG"
 kill -0 "$first" 2>/dev/null || fail "the first program ended"
-[ -n "$(window_of "$first")" ] || fail "the first window is gone"
+find_window "$first" || fail "the first window is gone"
 
 # Alt+Enter switches to full screen; the setting follows and is written at the close.
-focus_window "$win"
-xdotool key alt+Return
+toggle_screen "$win" || fail "the window did not take the focus"
 
 # SIGTERM closes in order: the system save and the settings are written back.
 sleep 0.5

@@ -9,9 +9,6 @@ source "$(dirname "$0")/lib/common.sh"
 
 make_sample
 start_xvfb
-# The X server resets when its last client leaves, and a start in that moment finds no display: a client stays.
-command xprop -root -spy >/dev/null 2>&1 &
-PIDS+=("$!")
 
 # wnd_pos: "x y" of the WndPos value in the settings file (eight bytes, two little-endian signed 32-bit values).
 wnd_pos() {
@@ -35,15 +32,17 @@ set_wnd_pos() {
 # frame_of WINDOW: "x y" of the window's frame on the screen: its top-level ancestor (the window manager's
 # frame window, or the window itself when nothing reparented it).
 frame_of() {
-  local w=$1 parent root
+  local w=$1 parent root info
   root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$root" ] || return 1
   while :; do
     parent=$(xwininfo -children -id "$w" 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
     [ -n "$parent" ] || return 1
     [ "$parent" = "$root" ] && break
     w=$parent
   done
-  xwininfo -id "$w" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
+  info=$(xwininfo -id "$w") || return 1
+  awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}' <<<"$info"
 }
 
 # start: starts the program; sets PID and WIN once its window shows.
@@ -51,8 +50,7 @@ start() {
   (cd "$GAME" && exec "$PROG") >"$TMP/run.out" 2>&1 &
   PID=$!
   PIDS+=("$PID")
-  wait_for 15 window_of "$PID" || fail "$MODE: the window did not appear: $(cat "$TMP/run.out")"
-  WIN=$(window_of "$PID")
+  wait_window "$PID" "$TMP/run.out" 30 "$MODE"
 }
 
 # close: SIGTERM, which closes in order and writes the settings back.
@@ -64,7 +62,7 @@ close() {
 
 # frame_at X Y: the window's frame stands at (X, Y).
 frame_at() { [ "$(frame_of "$WIN")" = "$1 $2" ]; }
-frame_not_at() { ! frame_at "$@"; }
+frame_not_at() { local f; f=$(frame_of "$WIN") && [ "$f" != "$1 $2" ]; }
 
 # check_mode X Y MOVE_X MOVE_Y: the whole check, with WndPos (X, Y) at the first start.
 check_mode() {
@@ -98,15 +96,14 @@ check_mode() {
   wait_for 5 frame_at $moved || fail "$MODE: after the move: frame at $(frame_of "$WIN"), not at $moved"
 
   # Full screen and back: the frame returns to its place.
-  focus_window "$WIN"
-  xdotool key alt+Return
+  toggle_screen "$WIN" || fail "$MODE: the window did not take the focus"
   # Without a window manager SDL's full screen leaves the window where it is; with one it covers the screen.
   if [ "$MODE" = openbox ]; then
     wait_for 5 frame_at 0 0 || fail "$MODE: full screen: frame at $(frame_of "$WIN")"
   else
     sleep 0.5
   fi
-  xdotool key alt+Return
+  toggle_screen "$WIN" || fail "$MODE: the window did not keep the focus"
   wait_for 5 frame_at $moved || fail "$MODE: back from full screen: frame at $(frame_of "$WIN"), not at $moved"
   sleep 0.3
   close
@@ -117,9 +114,7 @@ check_mode() {
 MODE="no window manager"
 check_mode 100 80 250 170
 
-openbox >"$TMP/openbox.log" 2>&1 &
-PIDS+=("$!")
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+start_wm
 MODE="openbox"
 check_mode 100 80 250 170
 
@@ -129,8 +124,7 @@ set_wnd_pos 60 50
 sed -i 's/^"DisplayMode"=.*/"DisplayMode"=dword:00000001/' "$REG"
 start
 wait_for 5 frame_at 0 0 || fail "$MODE: full screen: frame at $(frame_of "$WIN")"
-focus_window "$WIN"
-xdotool key alt+Return
+toggle_screen "$WIN" || fail "$MODE: the window did not take the focus"
 wait_for 5 frame_at 60 50 || fail "$MODE: frame at $(frame_of "$WIN"), not at 60 50"
 sleep 0.3
 close

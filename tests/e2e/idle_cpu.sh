@@ -27,7 +27,7 @@ start_xvfb
 (cd "$GAME" && exec "$PROG") >"$TMP/idle.out" 2>&1 &
 pid=$!
 PIDS+=("$pid")
-wait_for 15 window_of "$pid" || fail "no window: $(cat "$TMP/idle.out")"
+wait_window "$pid" "$TMP/idle.out"
 sleep 2
 
 # CPU time (user + system) of the process in clock ticks.

@@ -23,12 +23,6 @@ install_start "$art/START.txt"
 start_xvfb
 xdotool mousemove 0 0
 
-# pixel WINDOW X Y: "r g b" of the window's pixel.
-pixel() {
-  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
-  convert "$TMP/shot.png" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null |
-    sed -n 's/^s\{0,1\}rgba\{0,1\}(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
-}
 # scene WINDOW X Y: the pixel is the background's colour; arrow WINDOW X Y: it is the arrow's pale inside.
 scene() { [ "$(pixel "$1" "$2" "$3")" = "48 96 160" ]; }
 arrow() {
@@ -41,8 +35,8 @@ arrow() {
 (cd "$GAME" && exec "$PROG") >"$TMP/run.out" 2>&1 &
 pid=$!
 PIDS+=("$pid")
-wait_for 15 window_of "$pid" || fail "the window did not appear: $(cat "$TMP/run.out")"
-win=$(window_of "$pid")
+wait_window "$pid" "$TMP/run.out"
+win=$WIN
 wait_for 10 scene "$win" 300 300 || fail "no background: $(pixel "$win" 300 300)"
 
 # The cursor's point is the pointer: the arrow's inside lies just right of and below it.
@@ -57,7 +51,7 @@ wait_for 5 arrow "$win" 153 128 || fail "the cursor did not follow: $(pixel "$wi
 wait_for 5 scene "$win" 403 308 || fail "the old cursor stayed: $(pixel "$win" 403 308)"
 
 # A key press reaches the game: key mode, and the drawn cursor goes.
-xdotool windowfocus --sync "$win" 2>/dev/null
+focus_window "$win" || fail "the window did not take the focus"
 xdotool key --window "$win" Tab
 wait_for 5 scene "$win" 153 128 || fail "a key press left the cursor: $(pixel "$win" 153 128)"
 # Moving the mouse brings it back where the pointer now is.

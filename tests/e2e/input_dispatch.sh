@@ -69,12 +69,6 @@ grep -q '^"MsgPos"=hex:00,00,00,00,cc,01,00,00' "$REG" || fail "the sample's set
 start_xvfb
 xdotool mousemove 0 0
 
-# pixel WINDOW X Y: "r g b" of the frame's pixel.
-pixel() {
-  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
-  convert "$TMP/shot.png" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null |
-    sed -n 's/^s\{0,1\}rgba\{0,1\}(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
-}
 # scene WINDOW "R G B": the background above the window has that colour.
 scene() { [ "$(pixel "$1" 100 100)" = "$2" ]; }
 # ink WINDOW X: the text line of the window holds glyph pixels between X and X + 100 (white: brighter than the
@@ -91,9 +85,9 @@ click() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.2; xdotool click 
 (cd "$GAME" && exec "$PROG") >"$TMP/run.out" 2>&1 &
 pid=$!
 PIDS+=("$pid")
-wait_for 15 window_of "$pid" || fail "the window did not appear: $(cat "$TMP/run.out")"
-win=$(window_of "$pid")
-xdotool windowfocus --sync "$win" 2>/dev/null
+wait_window "$pid" "$TMP/run.out"
+win=$WIN
+focus_window "$win" || fail "the window did not take the focus"
 
 # A click on the message being typed out shows it whole; it stays until the second click.
 wait_for 10 ink "$win" 156 || fail "the message did not start"

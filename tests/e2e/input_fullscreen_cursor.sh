@@ -21,9 +21,7 @@ install_start "$art/START.txt"
 sed -i 's/^"DisplayMode"=dword:00000000/"DisplayMode"=dword:00000001/' "$REG"
 
 start_xvfb
-openbox >"$TMP/openbox.log" 2>&1 &
-PIDS+=("$!")
-sleep 1
+start_wm
 
 # pixel X Y: "r g b" of the screen's pixel.
 pixel() {
@@ -42,7 +40,7 @@ arrow() {
 (cd "$GAME" && exec "$PROG") >"$TMP/run.out" 2>&1 &
 pid=$!
 PIDS+=("$pid")
-wait_for 15 window_of "$pid" || fail "the window did not appear: $(cat "$TMP/run.out")"
+wait_window "$pid" "$TMP/run.out"
 # The frame covers rows 32 to 991; the bars stay black.
 wait_for 10 scene 640 40 || fail "no scaled frame: $(pixel 640 40)"
 [ "$(pixel 640 10)" = "0 0 0" ] || fail "no bar above the frame: $(pixel 640 10)"

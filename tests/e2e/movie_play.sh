@@ -40,8 +40,8 @@ classify() {
 (cd "$GAME" && exec "$PROG") >"$TMP/run.out" 2>&1 &
 pid=$!
 PIDS+=("$pid")
-wait_for 15 window_of "$pid" || fail "the window did not appear: $(cat "$TMP/run.out")"
-win=$(window_of "$pid")
+wait_window "$pid" "$TMP/run.out"
+win=$WIN
 
 seen=()
 for i in $(seq 300); do

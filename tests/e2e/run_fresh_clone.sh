@@ -17,11 +17,8 @@ pid=$!
 PIDS+=("$pid")
 
 # The whole tree builds first: wait for the window as long as a build on a busy machine may take.
-wait_for 780 sh -c "[ -n \"\$(xdotool search --pid $pid --name '^BRIAR CHORUS\$' 2>/dev/null)\" ] || ! kill -0 $pid" ||
-  fail "no window after 780 s: $(tail -n 30 "$TMP/run.out")"
-kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "run.sh ended ($?) without a window: $(tail -n 30 "$TMP/run.out")"; }
-win=$(window_of "$pid")
-[ -n "$win" ] || fail "no window"
+wait_window "$pid" "$TMP/run.out" 780
+win=$WIN
 
 # The sample fades its scene in: the frame is captured until it shows more than one colour.
 shown=

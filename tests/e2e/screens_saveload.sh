@@ -36,7 +36,7 @@ rm -f "$save"
 start_xvfb
 xdotool mousemove 0 0
 start_game 32
-xdotool windowfocus --sync "$WIN" 2>/dev/null
+focus_window "$WIN" || fail "the window did not take the focus"
 # The pointer goes in first and rests, so that the game owns it when the button goes down.
 click() { xdotool mousemove --window "$WIN" "$1" "$2"; sleep 0.3; xdotool click "${3:-1}"; sleep 1; }
 # The menu's items (centres): SAVE and LOAD.

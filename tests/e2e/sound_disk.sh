@@ -31,7 +31,7 @@ run() {
     >"$TMP/$1.out" 2>&1 &
   local pid=$!
   PIDS+=("$pid")
-  wait_for 15 window_of "$pid" || fail "$1: no window: $(cat "$TMP/$1.out")"
+  wait_window "$pid" "$TMP/$1.out" 30 "$1"
   sleep 3
   kill -TERM "$pid"
   wait_exit "$pid" 10 || fail "$1: did not close"

@@ -29,8 +29,8 @@ start_xvfb
 (cd "$GAME" && BRIARCHORUS_DEPTH=32 exec "$PROG") >"$TMP/run.out" 2>&1 &
 pid=$!
 PIDS+=("$pid")
-wait_for 15 window_of "$pid" || fail "the window did not appear: $(cat "$TMP/run.out")"
-win=$(window_of "$pid")
+wait_window "$pid" "$TMP/run.out"
+win=$WIN
 wait_for 5 near "$win" 100 300 48 96 160 || fail "background: $(pixel "$win" 100 300)"
 near "$win" 402 300 192 128 48 || fail "before the quake: $(pixel "$win" 402 300)"
 # The shake: the split moves right (steps cropping the right side) and left (steps cropping the left).

@@ -32,15 +32,13 @@ sed -i 's/^"MsgSpeed"=.*/"MsgSpeed"=dword:00000003/' "$REG"
 
 start_xvfb
 xdotool mousemove 0 0
-openbox >"$TMP/openbox.log" 2>&1 &
-PIDS+=("$!")
+start_wm
 
 # count WINDOW X Y W H R G B: the pixels of the frame rectangle (X, Y, W, H) that differ from (R, G, B) by
 # more than 24 on some channel (the frame is mapped onto the window, letterboxed when scaled).
 count() {
   local geo ww wh
-  geo=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p') || return 1
-  read -r ww wh <<<"$geo"
+  geo=$(geometry "$1") && read -r ww wh <<<"$geo" && [ -n "$wh" ] || return 1
   import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
   python3 - "$TMP/shot.png" "$ww" "$wh" "${@:2}" <<'PY'
 import subprocess, sys
@@ -76,29 +74,19 @@ page() {
   done
 }
 
-# park WINDOW: the pointer (and the drawn cursor) to the frame's point (780, 20), away from every pixel counted.
-park() {
-  local ww wh
-  read -r ww wh <<<"$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
-  xdotool mousemove --window "$1" $(python3 -c "
-s = min($ww / 800, $wh / 600)
-print(int((($ww - 800 * s) / 2) + 780 * s), int((($wh - 600 * s) / 2) + 20 * s))")
-}
-
 for depth in 32 16; do
   start_game "$depth"
   park "$WIN"
   wait_for 15 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the first message is not on the page: $(page "$WIN" 0 1 / 2 3 4)"
-  focus_window "$WIN"
   # Alt+Enter re-makes every surface: the page is rebuilt from the backlog, in full screen and back.
-  xdotool key --window "$WIN" alt+Return
-  wait_for 10 sh -c "xdotool getwindowgeometry $WIN | grep -q 'Geometry: 1280x1024'" ||
-    fail "$depth: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$WIN")"
+  toggle_screen "$WIN" || fail "$depth: the window did not take the focus"
+  wait_for 10 geometry_is "$WIN" 1280 1024 ||
+    fail "$depth: Alt+Enter did not switch to full screen: $(geometry "$WIN")"
   park "$WIN"
   wait_for 10 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the page is gone in full screen: $(page "$WIN" 0 1 / 2 3 4)"
-  xdotool key --window "$WIN" alt+Return
-  wait_for 10 sh -c "xdotool getwindowgeometry $WIN | grep -q 'Geometry: 800x600'" ||
-    fail "$depth: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$WIN")"
+  toggle_screen "$WIN" || fail "$depth: the window did not keep the focus"
+  wait_for 10 geometry_is "$WIN" 800 600 ||
+    fail "$depth: Alt+Enter did not return to the window: $(geometry "$WIN")"
   park "$WIN"
   wait_for 10 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the page is gone after Alt+Enter: $(page "$WIN" 0 1 / 2 3 4)"
   xdotool key --window "$WIN" Return

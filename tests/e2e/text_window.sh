@@ -28,15 +28,13 @@ grep -q '^"MsgPos"=hex:00,00,00,00,cc,01,00,00' "$REG" || fail "the sample's set
 
 start_xvfb
 xdotool mousemove 0 0  # the pointer away from the window: no drawn cursor over the pixels counted
-openbox >"$TMP/openbox.log" 2>&1 &
-PIDS+=("$!")
+start_wm
 
 # count WINDOW X Y W H: the number of pixels of the frame rectangle (X, Y, W, H) that differ from the scene's
 # colour by more than 24 on some channel (the frame is mapped onto the window, letterboxed when scaled).
 count() {
   local geo ww wh
-  geo=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p') || return 1
-  read -r ww wh <<<"$geo"
+  geo=$(geometry "$1") && read -r ww wh <<<"$geo" && [ -n "$wh" ] || return 1
   import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
   python3 - "$TMP/shot.png" "$ww" "$wh" "$2" "$3" "$4" "$5" <<'PY'
 import subprocess, sys
@@ -52,14 +50,6 @@ for i in range(0, len(raw) - 2, 3):
     if abs(r - 200) > 24 or abs(g - 180) > 24 or abs(b - 40) > 24: n += 1
 print(n)
 PY
-}
-# park WINDOW: the pointer (and the drawn cursor) to the frame's point (780, 20), away from every pixel counted.
-park() {
-  local ww wh
-  read -r ww wh <<<"$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
-  xdotool mousemove --window "$1" $(python3 -c "
-s = min($ww / 800, $wh / 600)
-print(int((($ww - 800 * s) / 2) + 780 * s), int((($wh - 600 * s) / 2) + 20 * s))")
 }
 # shown WINDOW: the name plate, the text's first line and the scene above the window as they should be.
 shown() {
@@ -87,20 +77,19 @@ for run in 32 16 32plain; do
   (cd "$GAME" && BRIARCHORUS_DEPTH=$depth BRIARCHORUS_PLAIN_TEXT=$plain exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
-  wait_for 15 window_of "$pid" || fail "$run: the window did not appear: $(cat "$TMP/run$depth.out")"
-  win=$(window_of "$pid")
+  wait_window "$pid" "$TMP/run$depth.out" 30 "$run"
+  win=$WIN
   wait_for 10 shown "$win" || fail "$run: the named message did not appear: $(shown "$win")"
   wait_for 5 ink "$win" || fail "$run: no text in the window: $(ink "$win")"
   # Alt+Enter: full screen, every surface re-made; the message is drawn again.
-  focus_window "$win"
-  xdotool key --window "$win" alt+Return
-  wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 1280x1024'" ||
-    fail "$run: Alt+Enter did not switch to full screen: $(xdotool getwindowgeometry "$win")"
+  toggle_screen "$win" || fail "$run: the window did not take the focus"
+  wait_for 10 geometry_is "$win" 1280 1024 ||
+    fail "$run: Alt+Enter did not switch to full screen: $(geometry "$win")"
   wait_for 10 shown "$win" || fail "$run: the message is gone in full screen: $(shown "$win")"
   # And back to the window.
-  xdotool key --window "$win" alt+Return
-  wait_for 10 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 800x600'" ||
-    fail "$run: Alt+Enter did not return to the window: $(xdotool getwindowgeometry "$win")"
+  toggle_screen "$win" || fail "$run: the window did not keep the focus"
+  wait_for 10 geometry_is "$win" 800 600 ||
+    fail "$run: Alt+Enter did not return to the window: $(geometry "$win")"
   wait_for 10 shown "$win" || fail "$run: the message is gone after Alt+Enter: $(shown "$win")"
   wait_for 5 ink "$win" || fail "$run: the text is gone after Alt+Enter: $(ink "$win")"
   kill "$pid"

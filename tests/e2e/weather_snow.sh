@@ -33,19 +33,25 @@ snowing() {
   [ -n "$n" ] && [ "$n" -ge 20 ] && [ "$n" -lt 48000 ]
 }
 
+# fallen WINDOW: a new shot of the window differs from TMP/a.png in more than 20 pixels; the count in DIFF.
+fallen() {
+  DIFF=
+  import -window "$1" "$TMP/b.png" 2>/dev/null || return 1
+  DIFF=$(compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${DIFF%.*}" -gt 20 ] 2>/dev/null
+}
+
 for depth in 32 16; do
   (cd "$GAME" && BRIARCHORUS_DEPTH=$depth exec "$PROG") >"$TMP/run$depth.out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
-  wait_for 15 window_of "$pid" || fail "$depth: the window did not appear: $(cat "$TMP/run$depth.out")"
-  win=$(window_of "$pid")
+  wait_window "$pid" "$TMP/run$depth.out" 30 "$depth"
+  win=$WIN
   wait_for 30 snowing "$win" || fail "$depth: no snow: $(bright "$win" "$TMP/last.png") bright pixels"
-  # The flakes fall: a later shot differs.
-  import -window "$win" "$TMP/a.png" 2>/dev/null || fail "$depth: import"
-  sleep 0.5
-  import -window "$win" "$TMP/b.png" 2>/dev/null || fail "$depth: import"
-  diff=$(compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 | cut -d' ' -f1)
-  [ "${diff%.*}" -gt 20 ] 2>/dev/null || fail "$depth: the snow does not move ($diff pixels differ)"
+  # The flakes fall: a later shot differs (the program may draw few frames on a loaded machine: shots are
+  # taken until one does).
+  wait_for 10 import -window "$win" "$TMP/a.png" || fail "$depth: import"
+  wait_for 10 fallen "$win" || fail "$depth: the snow does not move ($(fallen "$win"; echo "$DIFF") pixels differ)"
   kill "$pid"
   wait_exit "$pid" 10 || fail "$depth: the program did not end on SIGTERM"
 done

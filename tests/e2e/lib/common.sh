@@ -20,30 +20,50 @@ stop() {
 cleanup() {
   local p
   for p in "${PIDS[@]}"; do stop "$p"; done
-  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+  stop_xvfb
   [ -n "${KEEP_TMP:-}" ] && echo "kept $TMP" >&2 || rm -rf "$TMP"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on the first free display number from 90 on, at DEPTH bits (default 24); sets DISPLAY.
+# Starts Xvfb at DEPTH bits (default 24) on a display it chooses itself (the first one free, claimed by binding
+# its socket: two tests starting side by side never share one); sets DISPLAY once it answers. The server does
+# not reset when its last client leaves: a program started again, or a client that connects in that moment,
+# would find no display while it did.
 start_xvfb() {
-  local n depth=${1:-24}
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x$depth -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local i
-    for i in $(seq 50); do
-      if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=
+  local depth=${1:-24} n= i
+  local fdfile=$TMP/xvfb.display
+  : >"$fdfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x$depth -nolisten tcp -noreset 3>"$fdfile" >"$TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for i in $(seq 300); do
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    # The number is written with its newline once the server listens (read fails on a line not yet whole).
+    read -r n <"$fdfile" && break
+    n=
+    sleep 0.1
   done
-  fail "no free display for Xvfb"
+  [ -n "$n" ] || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
+  export DISPLAY=":$n"
+  wait_for 30 xdpyinfo || fail "Xvfb on $DISPLAY does not answer: $(cat "$TMP/xvfb.log")"
+}
+
+# stop_xvfb: ends the X server start_xvfb started, if any.
+stop_xvfb() {
+  [ -n "$XVFB_PID" ] || return 0
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}
+
+# start_wm: starts openbox on the display and waits until it has taken the screen (its check window named on
+# the root), so that a program started next is managed from its first window on.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+start_wm() {
+  openbox >"$TMP/openbox.log" 2>&1 &
+  PIDS+=("$!")
+  wait_for 30 wm_running || fail "openbox did not start: $(cat "$TMP/openbox.log")"
 }
 
 # with_cached NAME MAKER USER: runs USER with the folder BUILD/e2e-cache/NAME, which MAKER (given a folder
@@ -136,18 +156,80 @@ wait_exit() {
 
 # The X clients the tests call, each call bounded: one that never returns (a focus that is never given, a
 # server held by another client on a loaded machine) becomes a failed try that the caller's wait repeats or
-# reports, not a silent hang until the test's timeout. A client meant to run on (xprop -spy) is started
-# with `command`.
-xdotool() { timeout 10 xdotool "$@"; }
-xwininfo() { timeout 10 xwininfo "$@"; }
-xprop() { timeout 10 xprop "$@"; }
-import() { timeout 10 import "$@"; }
+# reports, not a silent hang until the test's timeout. An empty argument is refused before any client runs:
+# it is always an id that was not found, and `import -window ""` or `xwininfo -id ""` would wait for a click
+# on the screen (holding the server meanwhile) instead of failing. A client meant to run on (xprop -spy) is
+# started with `command`.
+x_call() {
+  local a
+  for a in "${@:2}"; do
+    [ -n "$a" ] || { echo "$1: an empty argument: $*" >&2; return 2; }
+  done
+  timeout -k 2 10 "$@"
+}
+xdotool() { x_call xdotool "$@"; }
+xwininfo() { x_call xwininfo "$@"; }
+xprop() { x_call xprop "$@"; }
+xdpyinfo() { x_call xdpyinfo "$@"; }
+# A window gone since it was found would make import, too, wait for a click: it is looked up first.
+import() {
+  local a prev=
+  for a in "$@"; do
+    if [ "$prev" = -window ] && [ "$a" != root ]; then xwininfo -id "$a" >/dev/null 2>&1 || return 1; fi
+    prev=$a
+  done
+  x_call import "$@"
+}
 
-window_of() { xdotool search --pid "$1" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1; }
+# find_window PID: sets WIN to the program's window if it is on show, and fails when it is not. The program's
+# first window is a hidden one that SDL makes and destroys while it sets up the renderer, already with the
+# title and the process id: only a viewable window is searched for, and WIN is the id this one search found.
+find_window() {
+  WIN=$(xdotool search --onlyvisible --pid "$1" --name '^BRIAR CHORUS$' 2>/dev/null | head -n 1)
+  [ -n "$WIN" ]
+}
+# shown_or_ended PID: the program's window is on show (WIN holds it), or the program has ended.
+shown_or_ended() { find_window "$1" || ! kill -0 "$1" 2>/dev/null; }
 
-# focus_window WINDOW: gives the window the keyboard focus unless it has it already.
+# wait_window PID OUTPUT [SECONDS] [WHAT]: waits for the window of the program PID (for SECONDS, 30 by default,
+# or until the program ends) and sets WIN; else fails the test with WHAT and the program's OUTPUT file.
+wait_window() {
+  WIN=
+  wait_for "${3:-30}" shown_or_ended "$1"
+  [ -n "$WIN" ] || fail "${4:+$4: }the window did not appear: $(tail -n 30 "$2")"
+}
+
+# focus_window WINDOW: gives the window the keyboard focus unless it has it already; 1 when it never got it.
+# SDL takes a focus change in about 200 ms after it came, and then lets go of every key it holds that the
+# server does not see held: a key sent in that time may lose its modifier. A focus given here is waited out.
+has_focus() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
 focus_window() {
-  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]" || xdotool windowfocus --sync "$1" 2>/dev/null
+  local try
+  has_focus "$1" && return 0
+  for try in 1 2 3; do
+    xdotool windowfocus "$1" 2>/dev/null
+    if wait_for 2 has_focus "$1"; then sleep 0.5; return 0; fi
+  done
+  return 1
+}
+
+# toggle_screen WINDOW: Alt+Enter to the window, through the server's keyboard (the focus's window gets it):
+# Alt is then held for the server too, and a focus change SDL takes in between keeps it held.
+toggle_screen() { focus_window "$1" && xdotool key alt+Return; }
+
+# geometry WINDOW: "width height" of the window; geometry_is WINDOW W H: the window has that size.
+geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'; }
+geometry_is() { [ "$(geometry "$1")" = "$2 $3" ]; }
+
+# park WINDOW: the pointer (and the drawn cursor) to the frame's point (780, 20), the frame mapped onto the
+# window as the program does (scaled and letterboxed in full screen).
+park() {
+  local ww wh
+  read -r ww wh <<<"$(geometry "$1")"
+  [ -n "$wh" ] || return 1
+  xdotool mousemove --window "$1" $(python3 -c "
+s = min($ww / 800, $wh / 600)
+print(int((($ww - 800 * s) / 2) + 780 * s), int((($wh - 600 * s) / 2) + 20 * s))")
 }
 
 # pixel WINDOW X Y: "r g b" of the window's pixel.
@@ -175,8 +257,7 @@ start_game() {
   (cd "$GAME" && BRIARCHORUS_DEPTH=$1 exec "$PROG") >"$TMP/run$1.out" 2>&1 &
   PID=$!
   PIDS+=("$PID")
-  wait_for 15 window_of "$PID" || fail "$1: the window did not appear: $(cat "$TMP/run$1.out")"
-  WIN=$(window_of "$PID")
+  wait_window "$PID" "$TMP/run$1.out" 30 "$1"
 }
 
 # install_start FILE.txt: assembles the script into START.scr and makes it the game's only script.
