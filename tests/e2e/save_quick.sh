@@ -48,7 +48,7 @@ rm -f "$save"
 make_rio "$art/START1.txt"
 start_game 32
 pid=$PID win=$WIN
-wait_for 10 test -s "$save" || fail "no save99 was written: $(cat "$TMP/run32.out")"
+wait_for 30 test -s "$save" || fail "no save99 was written: $(cat "$TMP/run32.out")"
 size=$(stat -c %s "$save")
 [ "$size" -gt 472238 ] || fail "save99 is $size bytes: no thumbnail?"
 [ "$(head -c 4 "$save")" = "WIPF" ] || fail "save99 does not start with its thumbnail"

@@ -158,8 +158,7 @@ wait_exit() {
 # server held by another client on a loaded machine) becomes a failed try that the caller's wait repeats or
 # reports, not a silent hang until the test's timeout. An empty argument is refused before any client runs:
 # it is always an id that was not found, and `import -window ""` or `xwininfo -id ""` would wait for a click
-# on the screen (holding the server meanwhile) instead of failing. A client meant to run on (xprop -spy) is
-# started with `command`.
+# on the screen (holding the server meanwhile) instead of failing.
 x_call() {
   local a
   for a in "${@:2}"; do
