@@ -5,6 +5,7 @@
 #include "app/framedraw.h"
 #include "display/blitlist.h"
 #include "display/loaders.h"
+#include "screens/novelpage.h"
 #include "script/savegame.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
@@ -188,6 +189,31 @@ TEST_F(MsgWindow, ClickWaitIconOnceTheMessageIsFullyShown) {
     for (int32_t x = 600; x < 620; x++) lit += GetPixel(frame, x, y) != 0;
   EXPECT_GT(lit, 10);
   for (int32_t x = 0; x < 800; x++) ASSERT_EQ(GetPixel(frame, x, 569), 0u);  // only its 20 x 20
+}
+
+// On the full-screen page the icon follows the message's column and the page line, which a save may hold
+// at any value: one that puts it past 32 bits draws nothing.
+TEST_F(MsgWindow, ClickWaitIconAtSavedPlacesBeyondThirtyTwoBits) {
+  Settings.MsgSpeed = 0;
+  Message("a message");
+  RevealAll();
+  struct Case {
+    uint32_t column;
+    int32_t pageLine;
+  } cases[] = {{0x7FFFFFFFu, 1}, {0x80000000u, 1}, {2, INT32_MAX}, {2, INT32_MIN}, {0x7FFFFFFFu, INT32_MIN}};
+  PlatformSurface* frame = SlotSurface(0);
+  for (const Case& c : cases) {
+    FullScreenTextState.mode = 1;
+    FullScreenTextState.pageLine = c.pageLine;
+    MessageState.column = c.column;
+    FillSurface(frame, 0);
+    DrawClickWaitIcon();
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 600; y++)
+      for (int32_t x = 0; x < 800; x++) lit += GetPixel(frame, x, y) != 0;
+    EXPECT_EQ(lit, 0) << c.column << ", " << c.pageLine;
+  }
+  memset(&FullScreenTextState, 0, sizeof FullScreenTextState);
 }
 
 TEST_F(MsgWindow, FaceIconLoadsOnceComposesOverTheWindowAndFrees) {

@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "app/frame.h"
 #include "app/framedraw.h"
@@ -140,6 +143,39 @@ TEST(SaveLoadSummary, FieldsAreCutOnCharacterBoundaries) {
   const char unterminated[3] = {'x', 'y', 'z'};
   CopyCutText(out, sizeof out, unterminated, sizeof unterminated);
   EXPECT_STREQ(out, "xyz");
+}
+
+// A file's stamp may lie anywhere a file system can keep it (one with 64-bit seconds keeps years past the
+// top of int): the year is written whole, and a stamp with no local time leaves the no-data texts.
+TEST(SaveLoadDates, StampsAtTheEndsOfTheRangeAreWrittenWhole) {
+  // Midsummer at noon, so that no time zone moves the year.
+  auto midsummer = [](long long year) {
+    struct tm t = {};
+    t.tm_year = (int)(year - 1900), t.tm_mon = 6, t.tm_mday = 1, t.tm_hour = 12;
+    return timegm(&t);
+  };
+  const struct {
+    time_t when;
+    int ok;
+    const char* year;  // the date's beginning
+  } cases[] = {
+      {midsummer(2021), 1, "2021/07/01("},
+      {midsummer(INT_MAX), 1, "2147483647/07/01("},
+      {midsummer((long long)INT_MAX + 1), 1, "2147483648/07/01("},  // tm_year + 1900 is past int
+      {midsummer((long long)INT_MAX + 1900), 1, "2147485547/07/01("},  // tm_year is INT_MAX
+      {midsummer(-1000000), 1, "-1000000/07/01("},
+      {std::numeric_limits<time_t>::max(), 0, "none"},
+      {std::numeric_limits<time_t>::min(), 0, "none"},
+  };
+  for (const auto& c : cases) {
+    char date[32] = "none", time[16] = "--:--:--";
+    EXPECT_EQ(FormatSaveStamp(c.when, date, sizeof date, time, sizeof time), c.ok) << c.year;
+    EXPECT_EQ(strncmp(date, c.year, strlen(c.year)), 0) << date;
+    if (c.ok)
+      EXPECT_TRUE(strlen(time) == 8 && time[2] == ':' && time[5] == ':' && time[0] != '-') << time;
+    else
+      EXPECT_STREQ(time, "--:--:--") << c.year;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
