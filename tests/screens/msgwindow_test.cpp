@@ -375,10 +375,41 @@ TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenItCanBeLoaded) {
     EXPECT_NE(MsgWindowSkin.namePlateMask, nullptr) << what;
     EXPECT_NE(SlotSurface(716), nullptr) << what;
   };
+  // A byte of each of the skin's masks, of the window's first frame and of the name plate, as they are now.
+  auto skinBytes = [] {
+    const PlatformSurface* frame = SlotSurface(716);
+    const PlatformSurface* plate = SlotSurface(736);
+    return std::vector<uint8_t*>{MsgWindowSkin.windowMask, MsgWindowSkin.hitMap, MsgWindowSkin.namePlateMask,
+                                 frame ? frame->pixels : nullptr, plate ? plate->pixels : nullptr};
+  };
+  // Marks the skin on show where its files differ; a release and reload would bring the files' bytes back,
+  // so marks still there after a refused load show the skin was never released.
+  std::vector<uint8_t*> marked;
+  std::vector<uint8_t> marks;
+  auto markSkin = [&] {
+    marked = skinBytes();
+    marks.clear();
+    for (uint8_t* p : marked) {
+      ASSERT_NE(p, nullptr);
+      *p ^= 0xFF;
+      marks.push_back(*p);
+    }
+  };
+  auto neverReleased = [&](const std::string& what) {
+    keptSkin0(what);
+    std::vector<uint8_t*> now = skinBytes();
+    for (size_t i = 0; i < now.size(); i++) {
+      EXPECT_EQ(now[i], marked[i]) << what << ": byte " << i;
+      if (now[i]) {
+        EXPECT_EQ(*now[i], marks[i]) << what << ": byte " << i;
+      }
+    }
+  };
   for (const char* left : {"WinBase1.wip", "WinBase1.msk", "Winip1.msk", "NmBase1.wip", "NmBase1.msk"}) {
     withSkin1(left);
+    markSkin();
     EXPECT_EQ(LoadGame(1, 0), 0) << left;
-    keptSkin0(left);
+    neverReleased(left);
   }
   // The plate's mask stands for the window's and the other way round: each is refused for its size.
   const std::vector<unsigned char> plateMask = bytesOf("NmBase0.msk"), windowMask = bytesOf("WinBase0.msk");
@@ -388,8 +419,9 @@ TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenItCanBeLoaded) {
   } sized[] = {{"WinBase1.msk", plateMask}, {"Winip1.msk", plateMask}, {"NmBase1.msk", windowMask}};
   for (const auto& c : sized) {
     withSkin1("", c.file, c.by);
+    markSkin();
     EXPECT_EQ(LoadGame(1, 0), 0) << c.file;
-    keptSkin0(c.file);
+    neverReleased(c.file);
   }
   // A window picture whose frames do not decode passes the headers' check: the load goes on without it
   // and the skin that was on show is loaded again.
