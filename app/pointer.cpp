@@ -131,8 +131,15 @@ void DrawCursor() {
   }
 }
 
-// A glide from the cursor position to (x, y), starting now.
+// A glide from the cursor position to (x, y), starting now. A glide belongs to the player on the mouse: asked
+// for while the keys or pad are in use, none starts (and the previous glide's start point stays), as a key
+// or pad press ends a running one. Kept for later, it would run at the next touch of the mouse, its time
+// long past, and throw the pointer onto its target away from where the player moves it.
 static void BeginGlide(int32_t x, int32_t y, uint32_t duration) {
+  if (MouseInUse != 1) {
+    CursorGlide.active = 0;
+    return;
+  }
   CursorGlide.fromX = CursorX;
   CursorGlide.fromY = CursorY;
   CursorGlide.toX = x;

@@ -9,7 +9,8 @@
 
 #include "app/input.h"
 
-// The programmed pointer move. `from` stays after the glide lands, for StartCursorMoveBack.
+// The programmed pointer move. `from` stays after the glide lands, for StartCursorMoveBack. Active only
+// while the mouse is in use (MouseInUse 1): a key or pad press ends it, and none starts in key mode.
 struct CursorGlideRecord {
   uint32_t active;
   int32_t fromX, fromY, toX, toY;
@@ -49,9 +50,10 @@ void UpdatePointer(const InputState* keyboard, const MouseState* mouse, const In
 // held inside the frame); windowed, a pointer outside the frame is handed back to the system.
 void DrawCursor();
 
-// Glides the pointer from where it is to (x, y) over `duration` ms (0: it lands at the next frame).
+// Glides the pointer from where it is to (x, y) over `duration` ms (0: it lands at the next frame). While
+// the keys or pad are in use, nothing (no glide waits for the mouse).
 void StartCursorMove(int32_t x, int32_t y, uint32_t duration);
-// Glides back to where the previous glide started ((0, 0) when there was none).
+// Glides back to where the previous glide started ((0, 0) when there was none); in key mode, nothing.
 void StartCursorMoveBack(uint32_t duration);
 // One step of a running glide at `now`: the position on the straight line, the system pointer moved there.
 void AnimateCursorMove(uint32_t now);

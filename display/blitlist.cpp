@@ -56,7 +56,7 @@ static int ClipCommand(const BlitCommand* c, Clipped* k) {
 }
 
 // A clipped value beyond 32 bits can only describe a rectangle the copy refuses; it is made one.
-static int32_t Narrow(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32_t)v; }
+static int32_t Narrow(int64_t v) { return ClampCoordinate(v); }
 
 void RunBltFastList(const BlitCommand* list) {
   for (const BlitCommand* c = list; c->destination != kSlotListEnd; c++) {

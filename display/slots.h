@@ -23,6 +23,13 @@ struct RectLTRB {
   int32_t left, top, right, bottom;
 };
 
+// A coordinate worked out in 64 bits, brought back to 32 bits at the nearer end of the range. Records a save
+// file or a script filled may hold any value: a place past the range is then still past every surface, so a
+// copy or blend there draws nothing, as it would have at the place asked for.
+inline int32_t ClampCoordinate(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32_t)v;
+}
+
 struct SlotSizeRecord {
   uint32_t inUse;  // 1 after creation, 0 after release
   uint32_t width;

@@ -24,21 +24,19 @@ rm -f "$game/RIO.ARC"
 # The text colour list goes with the scripts.
 "$build/tools/arcpack" create "$game/RIO.ARC" "${scripts[@]}" "$src/txtcolor.def" >/dev/null
 
-# The sample's sounds, made by oggmake: music (bgm.arc), a voice (voice.arc) and an effect (se.arc).
+# The sample's sounds, made by oggmake: music (bgm.arc), a voice (voice.arc), and in se.arc the script's effect,
+# the quick-save sound and the popup menu's opening sound.
 "$build/tools/oggmake" "$work/bgm01.ogg" chord --seconds 12 --amp 0.5
 "$build/tools/oggmake" "$work/v001.ogg" sine --seconds 1.5 --freq 330 --amp 0.5
 "$build/tools/oggmake" "$work/se01.ogg" sine --seconds 0.4 --freq 1320 --amp 0.4
-"$build/tools/oggmake" "$work/qsave.ogg" sine --seconds 0.15 --freq 1760 --amp 0.3  # the quick-save sound
-for pair in bgm:bgm01 voice:v001 se:se01+qsave; do
+"$build/tools/oggmake" "$work/qsave.ogg" sine --seconds 0.15 --freq 1760 --amp 0.3
+"$build/tools/oggmake" "$work/popup.ogg" sine --seconds 0.12 --freq 880 --amp 0.3
+for pair in bgm:bgm01 voice:v001 se:se01+qsave+popup; do
   files=()
   for f in $(echo "${pair#*:}" | tr + ' '); do files+=("$work/$f.ogg"); done
   rm -f "$game/${pair%%:*}.arc"
   "$build/tools/arcpack" create "$game/${pair%%:*}.arc" "${files[@]}" >/dev/null
 done
-# The popup menu's opening sound, beside the effect in se.arc.
-"$build/tools/oggmake" "$work/popup.ogg" sine --seconds 0.12 --freq 880 --amp 0.3
-rm -f "$game/se.arc"
-"$build/tools/arcpack" create "$game/se.arc" "$work/se01.ogg" "$work/popup.ogg" >/dev/null
 
 # The sample's movies, made by moviemake: three seconds of colour blocks with a tone, at the window's size and
 # at a smaller one that the engine scales.

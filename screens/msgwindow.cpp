@@ -226,7 +226,7 @@ int32_t HitTestMsgWindow(int32_t x, int32_t y) {
   if (x < ox || y < oy || x >= ox + w || y >= oy + h) return -1;
   // The hit map was loaded at the window frame's size.
   if (!MsgWindowSkin.hitMap) return 0;
-  return MsgWindowSkin.hitMap[(int64_t)(y - oy) * w + (x - ox)];
+  return MsgWindowSkin.hitMap[((int64_t)y - oy) * w + ((int64_t)x - ox)];
 }
 
 int CanReplayVoice() {
@@ -318,8 +318,10 @@ void DrawClickWaitIcon() {
   MsgWindowOrigin(&ox, &oy);
   int32_t x = ox + 600, y = oy + 110;
   // On the full-screen page: 2 pixels right of the last character of the last line, at that line's top + 2.
+  // (The column and the page line come from a save as well: a place they put past 32 bits stays off screen.)
   if (FullScreenTextMode())
-    x = 92 + kPageCellWidth * (int32_t)MessageState.column, y = kPagePitch * FullScreenTextState.pageLine - 22;
+    x = ClampCoordinate(92 + (int64_t)kPageCellWidth * (int32_t)MessageState.column),
+    y = ClampCoordinate((int64_t)kPagePitch * FullScreenTextState.pageLine - 22);
   uint32_t frame = FrameClocks.clickWaitFrame % kClickWaitFrameCount;
   BlendSurfaces(0, 0, kSlotClickWait, x, y, x, y, (int32_t)(kClickWaitCell * frame), 0, kClickWaitCell,
                 kClickWaitCell, 0, ClickWaitMask, kBlendMask);

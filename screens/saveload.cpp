@@ -385,10 +385,20 @@ void DrawSaveSlotSummary(int index, int32_t x, int32_t y, uint32_t colour) {
   CutSummaryOverhang(x, bottom);
 }
 
+int FormatSaveStamp(time_t when, char* date, size_t dateSize, char* time, size_t timeSize) {
+  static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  struct tm t;
+  if (!localtime_r(&when, &t)) return 0;
+  // A stamp far in the future breaks down to a tm_year near the top of int: the year is counted in 64 bits.
+  snprintf(date, dateSize, "%4lld/%02d/%02d(%3s)", (long long)t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+           kDays[t.tm_wday % 7]);
+  snprintf(time, timeSize, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return 1;
+}
+
 // The dates and times of the four shown files into slot 631 and the text layer.
 static void DrawSlotDates() {
   SaveLoadScreenRecord& s = SaveLoadScreen;
-  static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const RectLTRB kAll{0, 0, 800, 600};
   FillSlotRect(kSaveLoadTextSlot, 0, &kAll);
   memset(s.textLayer, 0, kTextLayerSize);
@@ -398,15 +408,9 @@ static void DrawSlotDates() {
     struct stat st;
     char date[32] = "", time[16] = "--:--:--";
     snprintf(date, sizeof date, "%s", kNoDataText);
-    struct tm t;
-    time_t when;
     if (SaveLoadSlotFile(s.page, i + 1, s.automaticOrder, &number, &automatic) &&
-        FindSaveFile(number, automatic, &path) && stat(path.c_str(), &st) == 0 &&
-        (when = st.st_mtime, localtime_r(&when, &t))) {
-      snprintf(date, sizeof date, "%4d/%02d/%02d(%3s)", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-               kDays[t.tm_wday % 7]);
-      snprintf(time, sizeof time, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-    }
+        FindSaveFile(number, automatic, &path) && stat(path.c_str(), &st) == 0)
+      FormatSaveStamp(st.st_mtime, date, sizeof date, time, sizeof time);
     int32_t x = SlotLeft(i) ? 625 : 254, y = SlotRowY(i, 183, 311);
     RenderText(kSaveLoadTextSlot, kTextColour, x, y, 7, 22, Settings.FontName, date, s.textLayer, nullptr);
     RenderText(kSaveLoadTextSlot, kTextColour, x + 68, y + 32, 7, 22, Settings.FontName, time, s.textLayer,

@@ -22,6 +22,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include "display/wip.h"
 
@@ -109,6 +110,10 @@ int SaveLoadScreenOpen();
 // Shows page 0..10: the cursor moves on to the next tab (after page 10 to page 0's), the four slots are
 // read again and the screen is redrawn; the new picture replaces the old at the next frame.
 void SelectSaveLoadPage(int32_t page);
+// A save file's stamp `when` in local time as the slot shows it: "yyyy/mm/dd(Day)" into `date` and
+// "hh:mm:ss" into `time`, each cut to its size. 0, both left as they were, when the stamp has no local
+// time (a year past the C library's range).
+int FormatSaveStamp(time_t when, char* date, size_t dateSize, char* time, size_t timeSize);
 // Draws the whole screen into the new-scene surface (the dates again when textRedraw is set).
 void DrawSaveLoadScreen();
 // The frame update's part: when the redraw flag is set, the screen is drawn and the scenes flipped.

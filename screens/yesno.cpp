@@ -226,10 +226,11 @@ void RunConfirmedAction() {
     d.titlePending = 0;
   }
   if (d.overwritePending) {
-    if (yes && d.question == kAskOverwrite) WriteSelectedSaveSlot();
-    d.overwritePending = 0;
-    if (d.glideBack) StartCursorMoveBack(kYesNoGlideMs);
-    d.glideBack = 0;
+    int write = yes && d.question == kAskOverwrite;
+    if (write) WriteSelectedSaveSlot();
+    // The pointer returns to the slot it was clicked on after a "yes" only; a "no" leaves it on the dialog.
+    if (write && d.glideBack) StartCursorMoveBack(kYesNoGlideMs);
+    d.overwritePending = d.glideBack = 0;
   }
   d.finished = 0;
 }

@@ -50,7 +50,7 @@ struct YesNoDialogRecord {
   uint32_t quitPending;
   uint32_t titlePending;
   uint32_t overwritePending;
-  uint32_t glideBack;  // the overwrite question was asked by a click: the pointer returns afterwards
+  uint32_t glideBack;  // the overwrite question was asked by a click: the pointer returns after a "yes"
 };
 extern YesNoDialogRecord YesNoDialog;
 

@@ -219,9 +219,12 @@ int StageAnimationPartCommands(int layer, SlotId dst, int32_t offsetX, int32_t o
     const int32_t far = 1 << 20;  // frame positions come from files and saves: nothing overflows
     if (r.x <= -far || r.x >= far || r.y <= -far || r.y >= far || r.width > (uint32_t)far || r.height > (uint32_t)far)
       continue;
+    // The offset is a layer's place, which a save may hold anywhere: a part whose rectangle does not fit 32
+    // bits lies past every surface and is left out.
+    int64_t x = (int64_t)offsetX + r.x, y = (int64_t)offsetY + r.y, right = x + r.width, bottom = y + r.height;
+    if (x < INT32_MIN || y < INT32_MIN || right > INT32_MAX || bottom > INT32_MAX) continue;
     srcRects[n] = RectLTRB{0, 0, (int32_t)r.width, (int32_t)r.height};
-    int32_t x = offsetX + r.x, y = offsetY + r.y;
-    dstRects[n] = RectLTRB{x, y, x + (int32_t)r.width, y + (int32_t)r.height};
+    dstRects[n] = RectLTRB{(int32_t)x, (int32_t)y, (int32_t)right, (int32_t)bottom};
     out[n] = BlitCommand{dst, base + index, &srcRects[n], &dstRects[n], r.transparent ? (uint32_t)kBlitSrcKey : 0u};
     n++;
   }

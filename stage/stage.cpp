@@ -76,10 +76,7 @@ static int RectSane(const RectLTRB& r) {
          r.bottom < k;
 }
 
-static int32_t AddClamped(int32_t a, int32_t b) {
-  int64_t v = (int64_t)a + b;
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
-}
+static int32_t AddClamped(int32_t a, int32_t b) { return ClampCoordinate((int64_t)a + b); }
 
 enum { kListRoom = 104 };  // the picture, up to 100 animation parts, the end record
 

@@ -340,7 +340,7 @@ void UpdateWeatherEffect(uint32_t ticks, uint32_t now) {
           q.active = 0;
           if (IsBigSnow(w.kind)) continue;
         }
-        q.y = y < INT32_MIN ? INT32_MIN : y > INT32_MAX ? INT32_MAX : (int32_t)y;
+        q.y = ClampCoordinate(y);
         int32_t sway = 0;
         if (k->sway) {
           int64_t i = ((int64_t)q.phase + q.y) % kWeatherSwayLength;

@@ -181,8 +181,9 @@ void StepZoomLayers(uint32_t now) {
     if (i == 0) {
       double m = (l.zoomAnimStart > l.zoomAnimTarget ? l.zoomAnimStart : l.zoomAnimTarget) - 1.0;
       int32_t ux = 0, uy = 0, gx = 0, gy = 0;
-      if (m != 0 && (!Trunc((StageZoom.secondCentreX - kCentreX) * (1.0 / m), &ux) ||
-                     !Trunc((StageZoom.secondCentreY - kCentreY) * (1.0 / m), &uy)))
+      // The second centre may be anything a save holds: its distance from the middle is taken in 64 bits.
+      if (m != 0 && (!Trunc(((int64_t)StageZoom.secondCentreX - kCentreX) * (1.0 / m), &ux) ||
+                     !Trunc(((int64_t)StageZoom.secondCentreY - kCentreY) * (1.0 / m), &uy)))
         ux = uy = 0;
       if (!Trunc(ux * (l.zoom - 1.0), &gx) || !Trunc(uy * (l.zoom - 1.0), &gy)) gx = gy = 0;
       StageZoom.bgCentreX = kCentreX + gx;
@@ -256,8 +257,10 @@ void BlendZoomedSprite(int layer, SlotId work, SlotId scene) {
   const StageLayerMask& m = StageLayerMasks[layer];
   if (!l.zoomRectValid || !m.bytes) return;
   const RectLTRB d = l.zoomDst, zs = l.zoomSrc;
-  int32_t w = d.right - d.left, h = d.bottom - d.top;
-  if (w <= 0 || h <= 0 || w > kStageWidth || h > kStageHeight) return;
+  // The size in 64 bits: a saved destination may span more than 32 bits hold.
+  int64_t dw = (int64_t)d.right - d.left, dh = (int64_t)d.bottom - d.top;
+  if (dw <= 0 || dh <= 0 || dw > kStageWidth || dh > kStageHeight) return;
+  int32_t w = (int32_t)dw, h = (int32_t)dh;
   // The scaled part must lie inside the composed layer (its mask's size).
   if (zs.left < 0 || zs.top < 0 || zs.right > m.width || zs.bottom > m.height || zs.left >= zs.right ||
       zs.top >= zs.bottom)

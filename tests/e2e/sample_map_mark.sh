@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sample's map scene (sample/MAPS.txt) with its own pictures: the two characters that stood over the mill
 # and the harbour step aside, the place under the pointer gets a golden rim while the pointer is on it, and
-# the arrow keys move the rim too.
+# the arrow keys move the rim too, Up and Down between the hill and the two places below it.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -49,11 +49,25 @@ sleep 0.3
 xdotool mousemove --window "$WIN" 410 30
 wait_for 5 near "$WIN" 91 340 $frame || fail "the mark stays when the pointer leaves: $(pixel "$WIN" 91 340)"
 
-# Keys: from no place the first move goes to the first place in the grid's scan order; the rim follows it to
-# one of the three places (the harbour's left frame at (541, 385), the hill's at (321, 180), the mill's).
+# Keys: the grid lays the places as they stand, the hill above the mill and the harbour. From no place the
+# first move goes to the first place in the grid's scan order, the hill; Down goes to the mill below it, Right
+# across to the harbour, Up back to the hill and Left down to the mill. Each rim is checked on the place's
+# left frame (the hill's at (321, 180), the mill's at (91, 340), the harbour's at (541, 385)), the others
+# unmarked.
 focus_window "$WIN"
-xdotool key --window "$WIN" Left
-marked() { near "$WIN" 91 340 $rim || near "$WIN" 321 180 $rim || near "$WIN" 541 385 $rim; }
-wait_for 5 marked || fail "the place the arrow key moved to is not marked"
+declare -A at=([hill]="321 180" [mill]="91 340" [harbour]="541 385")
+only() {
+  local p
+  for p in hill mill harbour; do
+    if [ "$p" = "$1" ]; then near "$WIN" ${at[$p]} $rim || return 1
+    else ! near "$WIN" ${at[$p]} $rim || return 1; fi
+  done
+}
+rims() { local p; for p in hill mill harbour; do echo -n "$p $(pixel "$WIN" ${at[$p]}); "; done; }
+for step in Down:hill Down:mill Right:harbour Up:hill Left:mill; do
+  xdotool key --window "$WIN" "${step%%:*}"
+  wait_for 5 only "${step#*:}" ||
+    fail "${step%%:*} did not move the mark to the ${step#*:}: $(rims)"
+done
 kill -0 "$PID" 2>/dev/null || fail "the game ended: $(cat "$TMP/run32.out")"
 echo "the sample's map marks its places: ok"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The full-screen text page over a plain scene, at 32 and at 16 bits: the scene darkens, a named message's
 # name and text stand on the page's first lines (also after Alt+Enter re-made every surface, in full screen
-# and back), the next message below after an empty line, and after PAGE_CLEAR the next page starts at the top
-# with the old lines gone. The sample's own script assembles.
+# and back), the next message below after an empty line, with the bar's buttons 1 to 4 at rest, and after
+# PAGE_CLEAR the next page starts at the top with the old lines gone. The sample's own script assembles.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -74,6 +74,17 @@ page() {
   done
 }
 
+# bar_at_rest WINDOW B...: buttons B of the page's bar (bottom right: the bar at (744, 460), button b at
+# (748, 468 + 22 (b - 1)), 44 x 20) show the plate of a button at rest (sampleart's (70, 90, 150)), right of
+# their marks; the bar's own colour there would mean that the bar lacks the button.
+bar_at_rest() {
+  local win=$1 b y; shift
+  for b in "$@"; do
+    y=$((478 + 22 * (b - 1)))
+    near "$win" 786 $y 70 90 150 || { echo "button $b: $(pixel "$win" 786 $y)"; return 1; }
+  done
+}
+
 for depth in 32 16; do
   start_game "$depth"
   park "$WIN"
@@ -91,6 +102,9 @@ for depth in 32 16; do
   wait_for 10 page "$WIN" 0 1 / 2 3 4 || fail "$depth: the page is gone after Alt+Enter: $(page "$WIN" 0 1 / 2 3 4)"
   xdotool key --window "$WIN" Return
   wait_for 10 page "$WIN" 0 1 3 / 2 4 || fail "$depth: the second message is not below the first: $(page "$WIN" 0 1 3 / 2 4)"
+  # With two messages read, buttons 1 to 4 of the bar are at rest (button 4, the backlog, has a line to show).
+  wait_for 5 bar_at_rest "$WIN" 1 2 3 4 ||
+    fail "$depth: the bar's buttons are not at rest: $(bar_at_rest "$WIN" 1 2 3 4)"
   xdotool key --window "$WIN" Return
   wait_for 10 page "$WIN" 0 / 1 2 3 || fail "$depth: PAGE_CLEAR did not start a new page: $(page "$WIN" 0 / 1 2 3)"
   kill "$PID"

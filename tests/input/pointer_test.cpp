@@ -170,6 +170,59 @@ TEST_F(PointerTest, AKeyStopsTheGlideAndABackGlideWithoutAnEarlierOneGoesToTheCo
   EXPECT_EQ(MouseInUse, 0u);
 }
 
+// No glide waits for the mouse: one asked for while the keys or pad are in use (between frames, or by a key
+// handler in the frame of the key) does not start, and the next move of the mouse puts the pointer where the
+// player moves it, however long after; a later glide back still goes to where the last real glide started.
+TEST_F(PointerTest, AGlideAskedForWhileTheKeysAreInUseNeverStarts) {
+  static int s_glideInKeyHandler;
+  InputDispatch.HandleKeyInput = [](uint32_t, const InputState* k, const InputState* p) {
+    if ((k->pressed || p->pressed) && s_glideInKeyHandler) StartCursorMove(500, 500, 250);
+  };
+  const struct {
+    const char* what;
+    uint32_t key, padKey;
+    int inKeyHandler, back;
+  } cases[] = {
+      {"a glide asked for after a key", 1, 0, 0, 0},
+      {"a glide back asked for after a pad button", 0, 16, 0, 1},
+      {"a glide asked for by the key's own handler", 1, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    CursorGlide = CursorGlideRecord{};
+    MouseInUse = 1;
+    CursorX = 100, CursorY = 100;
+    StartCursorMove(300, 300, 0);  // a real glide: lands at the next frame
+    mouse = MouseState{};
+    Update();
+    ASSERT_EQ(CursorX, 300) << c.what;
+    s_glideInKeyHandler = c.inKeyHandler;
+    keyboard = InputState{c.key, c.key, 0};
+    pad = InputState{c.padKey, c.padKey, 0};
+    Update();
+    ASSERT_EQ(MouseInUse, 0u) << c.what;
+    if (!c.inKeyHandler) {
+      if (c.back)
+        StartCursorMoveBack(250);
+      else
+        StartCursorMove(500, 500, 250);
+    }
+    EXPECT_EQ(CursorGlide.active, 0u) << c.what;
+    keyboard = pad = InputState{};
+    g_now += 60000;
+    Pointer(600, 400);
+    mouse = MouseState{10, 0, 0, 0, 0, 0};
+    g_calls.clear();
+    Update();
+    EXPECT_EQ(CursorX, 600) << c.what;
+    EXPECT_EQ(CursorY, 400) << c.what;
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"hover 0", "none"})) << c.what;  // dispatched, not glided
+    StartCursorMoveBack(0);
+    EXPECT_EQ(CursorGlide.toX, 100) << c.what;
+    EXPECT_EQ(CursorGlide.toY, 100) << c.what;
+  }
+  s_glideInKeyHandler = 0;
+}
+
 // The drawn cursor on a headless windowed display, over a frame of one colour.
 class DrawnCursorTest : public PointerTest {
  protected:

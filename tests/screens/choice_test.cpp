@@ -258,6 +258,25 @@ TEST_F(ChoiceOpcode, BuildsTheBlockWaitsAndTheTakenOptionActs) {
   CursorGlide = CursorGlideRecord{};
 }
 
+// CHOICE glides the pointer towards the options for the player on the mouse; reading with the keys, no glide
+// starts (it would wait and take the pointer at the next touch of the mouse).
+TEST_F(ChoiceOpcode, TheGlideTowardsTheOptionsIsForThePlayerOnTheMouse) {
+  Settings.EffectSkip = 1;
+  WriteLoose("CH", "CHOICE 7 \"Left\" goto b | 8 \"Right\" goto b\nb: WAIT\nEND\n");
+  for (uint32_t mouseInUse : {1u, 0u}) {
+    CursorGlide = CursorGlideRecord{};
+    memset(&ChoiceBlock, 0, sizeof ChoiceBlock);  // the last row's choice would hold the script
+    MouseInUse = mouseInUse;
+    ASSERT_EQ(LoadScript(nullptr, "CH"), 1);
+    ASSERT_EQ(RunScript((int)mouseInUse, 0), 1);
+    ASSERT_EQ(ChoiceBlock.active, 1u);
+    EXPECT_EQ(CursorGlide.active, mouseInUse) << mouseInUse;
+  }
+  MouseInUse = 1;
+  CursorGlide = CursorGlideRecord{};
+  memset(&ChoiceBlock, 0, sizeof ChoiceBlock);
+}
+
 TEST_F(ChoiceOpcode, AVariableOperandOutsideTheTableIsAFatalScriptError) {
   WriteLoose("CH", "CHOICE 7 \"Add\" var 2, 1000, 1, 3000\nEND\n");
   ASSERT_EQ(LoadScript(nullptr, "CH"), 1);

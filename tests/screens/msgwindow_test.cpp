@@ -5,6 +5,7 @@
 #include "app/framedraw.h"
 #include "display/blitlist.h"
 #include "display/loaders.h"
+#include "screens/novelpage.h"
 #include "script/savegame.h"
 #include "sound/scriptsound.h"
 #include "sound/sound.h"
@@ -190,6 +191,31 @@ TEST_F(MsgWindow, ClickWaitIconOnceTheMessageIsFullyShown) {
   for (int32_t x = 0; x < 800; x++) ASSERT_EQ(GetPixel(frame, x, 569), 0u);  // only its 20 x 20
 }
 
+// On the full-screen page the icon follows the message's column and the page line, which a save may hold
+// at any value: one that puts it past 32 bits draws nothing.
+TEST_F(MsgWindow, ClickWaitIconAtSavedPlacesBeyondThirtyTwoBits) {
+  Settings.MsgSpeed = 0;
+  Message("a message");
+  RevealAll();
+  struct Case {
+    uint32_t column;
+    int32_t pageLine;
+  } cases[] = {{0x7FFFFFFFu, 1}, {0x80000000u, 1}, {2, INT32_MAX}, {2, INT32_MIN}, {0x7FFFFFFFu, INT32_MIN}};
+  PlatformSurface* frame = SlotSurface(0);
+  for (const Case& c : cases) {
+    FullScreenTextState.mode = 1;
+    FullScreenTextState.pageLine = c.pageLine;
+    MessageState.column = c.column;
+    FillSurface(frame, 0);
+    DrawClickWaitIcon();
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 600; y++)
+      for (int32_t x = 0; x < 800; x++) lit += GetPixel(frame, x, y) != 0;
+    EXPECT_EQ(lit, 0) << c.column << ", " << c.pageLine;
+  }
+  memset(&FullScreenTextState, 0, sizeof FullScreenTextState);
+}
+
 TEST_F(MsgWindow, FaceIconLoadsOnceComposesOverTheWindowAndFrees) {
   EXPECT_EQ(LoadFaceIcon("face01"), 1);
   EXPECT_EQ(FaceIconState.loaded, 1u);
@@ -349,10 +375,41 @@ TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenItCanBeLoaded) {
     EXPECT_NE(MsgWindowSkin.namePlateMask, nullptr) << what;
     EXPECT_NE(SlotSurface(716), nullptr) << what;
   };
+  // A byte of each of the skin's masks, of the window's first frame and of the name plate, as they are now.
+  auto skinBytes = [] {
+    const PlatformSurface* frame = SlotSurface(716);
+    const PlatformSurface* plate = SlotSurface(736);
+    return std::vector<uint8_t*>{MsgWindowSkin.windowMask, MsgWindowSkin.hitMap, MsgWindowSkin.namePlateMask,
+                                 frame ? frame->pixels : nullptr, plate ? plate->pixels : nullptr};
+  };
+  // Marks the skin on show where its files differ; a release and reload would bring the files' bytes back,
+  // so marks still there after a refused load show the skin was never released.
+  std::vector<uint8_t*> marked;
+  std::vector<uint8_t> marks;
+  auto markSkin = [&] {
+    marked = skinBytes();
+    marks.clear();
+    for (uint8_t* p : marked) {
+      ASSERT_NE(p, nullptr);
+      *p ^= 0xFF;
+      marks.push_back(*p);
+    }
+  };
+  auto neverReleased = [&](const std::string& what) {
+    keptSkin0(what);
+    std::vector<uint8_t*> now = skinBytes();
+    for (size_t i = 0; i < now.size(); i++) {
+      EXPECT_EQ(now[i], marked[i]) << what << ": byte " << i;
+      if (now[i]) {
+        EXPECT_EQ(*now[i], marks[i]) << what << ": byte " << i;
+      }
+    }
+  };
   for (const char* left : {"WinBase1.wip", "WinBase1.msk", "Winip1.msk", "NmBase1.wip", "NmBase1.msk"}) {
     withSkin1(left);
+    markSkin();
     EXPECT_EQ(LoadGame(1, 0), 0) << left;
-    keptSkin0(left);
+    neverReleased(left);
   }
   // The plate's mask stands for the window's and the other way round: each is refused for its size.
   const std::vector<unsigned char> plateMask = bytesOf("NmBase0.msk"), windowMask = bytesOf("WinBase0.msk");
@@ -362,8 +419,9 @@ TEST_F(MsgWindow, ALoadSwitchesToTheSavedSkinOnlyWhenItCanBeLoaded) {
   } sized[] = {{"WinBase1.msk", plateMask}, {"Winip1.msk", plateMask}, {"NmBase1.msk", windowMask}};
   for (const auto& c : sized) {
     withSkin1("", c.file, c.by);
+    markSkin();
     EXPECT_EQ(LoadGame(1, 0), 0) << c.file;
-    keptSkin0(c.file);
+    neverReleased(c.file);
   }
   // A window picture whose frames do not decode passes the headers' check: the load goes on without it
   // and the skin that was on show is loaded again.

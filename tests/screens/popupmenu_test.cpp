@@ -312,15 +312,25 @@ TEST_F(Popup, TheOpeningSoundPlaysUnlessMutedOrUnderEffectSkip) {
   }
 }
 
+// The menu opened by the pointer glides it to item 1; should the keys be in use, the menu opens without the
+// glide (none waits for the mouse).
 TEST_F(Popup, PointerOpeningGlidesToItemOne) {
-  CursorX = 10, CursorY = 10;
-  OpenPopupMenuByPointer();
-  int32_t x, y;
-  ItemCentre(1, &x, &y);
-  EXPECT_EQ(CursorGlide.active, 1u);
-  EXPECT_EQ(CursorGlide.toX, x);
-  EXPECT_EQ(CursorGlide.toY, y);
-  EXPECT_EQ(PopupMenu.open, 1u);
+  for (uint32_t mouseInUse : {1u, 0u}) {
+    ClosePopupMenu();
+    CursorGlide = CursorGlideRecord{};
+    MouseInUse = mouseInUse;
+    CursorX = 10, CursorY = 10;
+    OpenPopupMenuByPointer();
+    int32_t x, y;
+    ItemCentre(1, &x, &y);
+    EXPECT_EQ(CursorGlide.active, mouseInUse);
+    if (mouseInUse) {
+      EXPECT_EQ(CursorGlide.toX, x);
+      EXPECT_EQ(CursorGlide.toY, y);
+    }
+    EXPECT_EQ(PopupMenu.open, 1u);
+  }
+  MouseInUse = 1;
 }
 
 // The open menu over slot 0: the hovered item's highlighted frame, its caption row, the disabled quick load

@@ -6,12 +6,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "app/frame.h"
 #include "app/framedraw.h"
+#include "app/pointer.h"
+#include "platform/window.h"
 #include "screens/dispatch.h"
 #include "screens/msgtext.h"
 #include "screens/popupmenu.h"
@@ -21,6 +26,7 @@
 #include "script/systemsave.h"
 #include "stage/stage.h"
 #include "stage/transition.h"
+#include "tests/screens/screens.h"
 #include "tests/stage/stagescript.h"
 #include "tools/lib/uiart.h"
 
@@ -142,6 +148,39 @@ TEST(SaveLoadSummary, FieldsAreCutOnCharacterBoundaries) {
   EXPECT_STREQ(out, "xyz");
 }
 
+// A file's stamp may lie anywhere a file system can keep it (one with 64-bit seconds keeps years past the
+// top of int): the year is written whole, and a stamp with no local time leaves the no-data texts.
+TEST(SaveLoadDates, StampsAtTheEndsOfTheRangeAreWrittenWhole) {
+  // Midsummer at noon, so that no time zone moves the year.
+  auto midsummer = [](long long year) {
+    struct tm t = {};
+    t.tm_year = (int)(year - 1900), t.tm_mon = 6, t.tm_mday = 1, t.tm_hour = 12;
+    return timegm(&t);
+  };
+  const struct {
+    time_t when;
+    int ok;
+    const char* year;  // the date's beginning
+  } cases[] = {
+      {midsummer(2021), 1, "2021/07/01("},
+      {midsummer(INT_MAX), 1, "2147483647/07/01("},
+      {midsummer((long long)INT_MAX + 1), 1, "2147483648/07/01("},  // tm_year + 1900 is past int
+      {midsummer((long long)INT_MAX + 1900), 1, "2147485547/07/01("},  // tm_year is INT_MAX
+      {midsummer(-1000000), 1, "-1000000/07/01("},
+      {std::numeric_limits<time_t>::max(), 0, "none"},
+      {std::numeric_limits<time_t>::min(), 0, "none"},
+  };
+  for (const auto& c : cases) {
+    char date[32] = "none", time[16] = "--:--:--";
+    EXPECT_EQ(FormatSaveStamp(c.when, date, sizeof date, time, sizeof time), c.ok) << c.year;
+    EXPECT_EQ(strncmp(date, c.year, strlen(c.year)), 0) << date;
+    if (c.ok)
+      EXPECT_TRUE(strlen(time) == 8 && time[2] == ':' && time[5] == ':' && time[0] != '-') << time;
+    else
+      EXPECT_STREQ(time, "--:--:--") << c.year;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Against a game folder
 
@@ -195,6 +234,15 @@ struct SaveLoadTest : StageScriptTest {
     return ec ? 0 : n;
   }
   uint32_t ShownAt(int32_t x, int32_t y) { return Shown(x, y); }
+  // A game on show, the save screen open over it, and slot 2 saved from the keys: a used slot.
+  void SaveSlot2() {
+    Play("bg1");
+    ASSERT_EQ(OpenSaveLoadScreen(1, 0), 1);
+    Settle();
+    ActivateSaveLoadItem(2, 0);
+    ASSERT_GT(SizeOf("save02"), 0u);
+    Settle();
+  }
 };
 
 TEST_F(SaveLoadTest, OpensOverTheGameWithACrossFadeAndHoldsTheScript) {
@@ -344,12 +392,8 @@ TEST_F(SaveLoadTest, ThePopupsQuickLoadIsRefusedUnderSaveLock) {
 }
 
 TEST_F(SaveLoadTest, AnExistingSaveIsOverwrittenOnlyAfterYes) {
-  Play("bg1");
-  ASSERT_EQ(OpenSaveLoadScreen(1, 0), 1);
-  Settle();
-  ActivateSaveLoadItem(2, 0);
-  ASSERT_GT(SizeOf("save02"), 0u);
-  Settle();
+  SaveSlot2();
+  if (HasFatalFailure()) return;
   std::string path = SavePath("save02");
   std::filesystem::last_write_time(path, std::filesystem::file_time_type{});
   // From the keyboard the question opens with yes preselected; "no" keeps the old file.
@@ -368,6 +412,105 @@ TEST_F(SaveLoadTest, AnExistingSaveIsOverwrittenOnlyAfterYes) {
   RunConfirmedAction();
   EXPECT_NE(std::filesystem::last_write_time(path), std::filesystem::file_time_type{});
   EXPECT_TRUE(SaveLoadScreenOpen());
+}
+
+// The game loop's passes with the pointer on the "test" window driver: the pointer read and glided, the keys
+// and clicks dispatched, the timers (where a finished question's action runs), the script and the frame.
+struct SaveLoadPointerTest : SaveLoadTest {
+  void SetUp() override {
+    SaveLoadTest::SetUp();
+    ASSERT_TRUE(PlatformSetWindowDriver("test"));
+    PlatformTestWindowReset();
+    ASSERT_TRUE(PlatformWindowInit(nullptr));
+    ResetPointerState();
+    MouseInClient = 1;
+  }
+  void TearDown() override {
+    ResetPointerState();
+    MouseInClient = 0;
+    PlatformWindowQuit();
+    SaveLoadTest::TearDown();
+  }
+  // The player's pointer on the window.
+  static void PointerAt(int32_t x, int32_t y) {
+    PlatformTestWindow.cursorX = x;
+    PlatformTestWindow.cursorY = y;
+  }
+  void Pass(uint32_t keys, int32_t dx = 0, uint16_t clicks = 0) {
+    now += 20;
+    g_stageClock = now;
+    InputState kb{keys, keys, 0}, pad{};
+    MouseState mouse{dx, 0, 0, clicks, clicks, 0};
+    UpdatePointer(&kb, &mouse, &pad, now);
+    UpdateTimers(now);
+    RunScript((int)MouseInUse, now);
+    UpdateFrame(20, (int)MouseInUse, now);
+  }
+};
+
+// A used slot clicked: the overwrite question opens and the pointer glides onto it. Answered, the pointer goes
+// back to the slot only after a "yes" given with the mouse; after a "no", or a "yes" from the keys, the next
+// move of the mouse puts the pointer where the player moves it (no glide left waiting takes it away).
+TEST_F(SaveLoadPointerTest, ThePointerGlidesBackToTheSlotOnlyAfterAYesByTheMouse) {
+  SaveSlot2();
+  if (HasFatalFailure()) return;
+  const uint32_t kEscape = 1u << kKeyBitEscape, kLeft = 1u << kKeyBitLeft, kReturn = 1u << kKeyBitReturn;
+  const struct {
+    const char* what;
+    uint32_t keys[2];  // pressed in two passes
+    int clickOn;       // -1: no click; else the button clicked
+    bool yes, glidesBack;
+  } cases[] = {
+      {"no by Escape", {kEscape, 0}, -1, false, false},
+      {"no by a click", {0, 0}, 1, false, false},
+      {"yes by Left and Return", {kLeft, kReturn}, -1, true, false},
+      {"yes by a click", {0, 0}, 0, true, true},
+  };
+  const int32_t slotX = 300, slotY = 300;  // on slot 2
+  const std::string path = SavePath("save02");
+  for (const auto& c : cases) {
+    Settle();  // the last save's transition
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type{});
+    ResetPointerState();
+    PointerAt(slotX, slotY);
+    Pass(0, 5, 1);
+    ASSERT_EQ(YesNoDialog.open, 1u) << c.what;
+    ASSERT_EQ(YesNoDialog.glideBack, 1u) << c.what;
+    ASSERT_EQ(CursorGlide.active, 1u) << c.what;
+    for (int i = 0; i < 20 && CursorGlide.active; i++) Pass(0);
+    ASSERT_EQ(CursorX, kYesNoGlideX) << c.what;
+    ASSERT_EQ(CursorY, kYesNoGlideY) << c.what;
+    if (c.clickOn >= 0) {
+      int32_t x, y;
+      YesNoButtonCentre(c.clickOn, &x, &y);
+      PointerAt(x, y);
+      Pass(0, 5, 1);
+    } else {
+      for (uint32_t keys : c.keys)
+        if (keys) Pass(keys);
+    }
+    ASSERT_EQ(YesNoDialog.open, 0u) << c.what;
+    EXPECT_EQ(YesNoDialog.overwritePending, 0u) << c.what;
+    EXPECT_EQ(YesNoDialog.glideBack, 0u) << c.what;
+    EXPECT_EQ(std::filesystem::last_write_time(path) != std::filesystem::file_time_type{}, c.yes) << c.what;
+    // At the next pass the mouse moves once, toward the screen's title button.
+    PointerAt(700, 560);
+    Pass(0, 40);
+    EXPECT_EQ(CursorGlide.active == 1, c.glidesBack) << c.what;
+    if (!c.glidesBack) {
+      EXPECT_EQ(CursorX, 700) << c.what;
+      EXPECT_EQ(CursorY, 560) << c.what;
+      EXPECT_EQ(PlatformTestWindow.cursorX, 700) << c.what;  // the system pointer was not moved
+      EXPECT_EQ(YesNoDialog.open, 0u) << c.what;
+      continue;
+    }
+    // The glide back started with the answer: the pointer is on its way to the slot, not under the player's hand.
+    EXPECT_NE(CursorX, 700) << c.what;
+    for (int i = 0; i < 20 && CursorGlide.active; i++) Pass(0);
+    EXPECT_EQ(CursorX, slotX) << c.what;
+    EXPECT_EQ(CursorY, slotY) << c.what;
+    EXPECT_EQ(PlatformTestWindow.cursorX, slotX) << c.what;
+  }
 }
 
 TEST_F(SaveLoadTest, LoadingASlotBringsTheSavedSceneBack) {

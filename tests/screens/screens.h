@@ -23,6 +23,7 @@
 #include "screens/regionmap.h"
 #include "screens/saveload.h"
 #include "screens/txtcolor.h"
+#include "screens/yesno.h"
 #include "tests/display/pixeltest.h"
 #include "tests/script/fixture.h"
 #include "tools/lib/uiart.h"
@@ -85,3 +86,10 @@ struct WindowFolder : ScriptFolder {
     return n;
   }
 };
+
+// The centre of the open yes/no dialog's yes (0) or no (1) button on the frame.
+inline void YesNoButtonCentre(int answer, int32_t* x, int32_t* y) {
+  const WipFrameRecord& r = YesNoDialog.frames[answer + 1];
+  *x = kYesNoLeft + r.x + (int32_t)r.width / 2;
+  *y = kYesNoTop + r.y + (int32_t)r.height / 2;
+}

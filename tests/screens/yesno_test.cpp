@@ -18,9 +18,11 @@ struct YesNo : WindowFolder {
     WindowFolder::SetUp();
     memset(&YesNoDialog, 0, sizeof YesNoDialog);
     memset(&CursorGlide, 0, sizeof CursorGlide);
+    MouseInUse = 1;  // the pointer glides only for the player on the mouse
     CursorX = 100, CursorY = 50;
   }
   void TearDown() override {
+    MouseInUse = 1;
     FreeYesNoDialog();
     memset(&YesNoDialog, 0, sizeof YesNoDialog);
     WindowFolder::TearDown();
@@ -35,12 +37,6 @@ struct YesNo : WindowFolder {
       if (f.name != name) kept.push_back(f);
     if (!file.empty()) kept.push_back({name, file});
     ASSERT_TRUE(WriteArchiveFile((dir / "CHIP.ARC").c_str(), kept, &error)) << error;
-  }
-  // The centre of the yes (0) or no (1) button on the frame.
-  static void ButtonCentre(int answer, int32_t* x, int32_t* y) {
-    const WipFrameRecord& r = YesNoDialog.frames[answer + 1];
-    *x = kYesNoLeft + r.x + (int32_t)r.width / 2;
-    *y = kYesNoTop + r.y + (int32_t)r.height / 2;
   }
 };
 
@@ -124,18 +120,18 @@ TEST_F(YesNo, PointerHoverFollowsTheButtonsAndAClickClosesOnlyOnAnAnswer) {
   YesNoDialogLeftClick();
   EXPECT_EQ(YesNoDialog.open, 1u);  // nothing highlighted: the click does nothing
   int32_t x, y;
-  ButtonCentre(0, &x, &y);
+  YesNoButtonCentre(0, &x, &y);
   YesNoDialogHover(x, y);
   EXPECT_EQ(YesNoDialog.answer, 0);
   EXPECT_EQ(YesNoDialog.redraw, 1u);
-  ButtonCentre(1, &x, &y);
+  YesNoButtonCentre(1, &x, &y);
   YesNoDialogHover(x, y);
   EXPECT_EQ(YesNoDialog.answer, 1);
   YesNoDialogHover(kYesNoLeft + 5, kYesNoTop + 5);  // on the dialog, off the buttons
   EXPECT_EQ(YesNoDialog.answer, -1);
   YesNoDialogHover(10, 10);
   EXPECT_EQ(YesNoDialog.answer, -1);
-  ButtonCentre(1, &x, &y);
+  YesNoButtonCentre(1, &x, &y);
   YesNoDialogHover(x, y);
   YesNoDialogLeftClick();
   EXPECT_EQ(YesNoDialog.open, 0u);
@@ -228,25 +224,56 @@ TEST_F(YesNo, ConfirmedActions) {
   EXPECT_EQ(YesNoDialog.quitPending, 0u);
 }
 
-TEST_F(YesNo, OverwriteAskedByAClickGlidesThePointerBack) {
-  ASSERT_EQ(AskOverwriteSave(1), 1);
-  EXPECT_EQ(YesNoDialog.overwritePending, 1u);
-  EXPECT_EQ(YesNoDialog.glideBack, 1u);
-  EXPECT_EQ(CursorGlide.fromX, 100);
-  CursorGlide.active = 0;
-  CursorX = kYesNoGlideX, CursorY = kYesNoGlideY;  // the glide landed
-  int32_t x, y;
-  ButtonCentre(0, &x, &y);
-  YesNoDialogHover(x, y);
-  YesNoDialogLeftClick();
-  RunConfirmedAction();
-  EXPECT_EQ(YesNoDialog.overwritePending, 0u);
-  EXPECT_EQ(YesNoDialog.glideBack, 0u);
-  EXPECT_EQ(CursorGlide.active, 1u);
-  EXPECT_EQ(CursorGlide.toX, 100);
-  EXPECT_EQ(CursorGlide.toY, 50);
-  // From the keyboard: yes preselected, no glide either way.
+// The overwrite question asked by a click glides the pointer onto the dialog; the pointer goes back to
+// where it was clicked after a "yes" given with the mouse only. A "no" leaves it, and an answer from the keys
+// starts no glide (the keys are in use: no glide waits for the mouse).
+TEST_F(YesNo, OverwriteAskedByAClickGlidesThePointerBackOnlyAfterAYesByTheMouse) {
+  InputState none{};
+  const struct {
+    const char* what;
+    InputState keys;  // answered by these keys, or else by a click on the button `clickOn`
+    int32_t clickOn;
+    bool glidesBack;
+  } cases[] = {
+      {"yes by a click", {}, 0, true},
+      {"no by a click", {}, 1, false},
+      {"no by Escape", Keys(Key(kKeyBitEscape)), -1, false},
+      {"yes by Left and Return", Keys(Key(kKeyBitLeft) | Key(kKeyBitReturn)), -1, false},
+  };
+  for (const auto& c : cases) {
+    memset(&CursorGlide, 0, sizeof CursorGlide);
+    MouseInUse = 1;  // the question is asked by a click
+    CursorX = 100, CursorY = 50;
+    ASSERT_EQ(AskOverwriteSave(1), 1) << c.what;
+    EXPECT_EQ(YesNoDialog.overwritePending, 1u);
+    EXPECT_EQ(YesNoDialog.glideBack, 1u);
+    EXPECT_EQ(CursorGlide.active, 1u);
+    EXPECT_EQ(CursorGlide.fromX, 100);
+    CursorGlide.active = 0;
+    CursorX = kYesNoGlideX, CursorY = kYesNoGlideY;  // the glide landed
+    if (c.clickOn >= 0) {
+      int32_t x, y;
+      YesNoButtonCentre(c.clickOn, &x, &y);
+      YesNoDialogHover(x, y);
+      YesNoDialogLeftClick();
+    } else {
+      MouseInUse = 0;  // what a key press does to the pointer mode
+      YesNoDialogKeys(&c.keys, &none);
+    }
+    ASSERT_EQ(YesNoDialog.finished, 1u) << c.what;
+    RunConfirmedAction();
+    EXPECT_EQ(YesNoDialog.overwritePending, 0u) << c.what;
+    EXPECT_EQ(YesNoDialog.glideBack, 0u) << c.what;
+    EXPECT_EQ(CursorGlide.active == 1, c.glidesBack) << c.what;
+    if (c.glidesBack) {
+      EXPECT_EQ(CursorGlide.toX, 100);
+      EXPECT_EQ(CursorGlide.toY, 50);
+      EXPECT_EQ(CursorGlide.duration, (uint32_t)kYesNoGlideMs);
+    }
+  }
+  // From the keyboard: yes preselected, no glide either way (not even with the mouse mode left on).
   memset(&CursorGlide, 0, sizeof CursorGlide);
+  MouseInUse = 1;
   ASSERT_EQ(AskOverwriteSave(0), 1);
   EXPECT_EQ(YesNoDialog.answer, 0);
   EXPECT_EQ(YesNoDialog.glideBack, 0u);

@@ -276,6 +276,30 @@ TEST_F(AnimationOpTest, ASpriteAnimationIsLoadedDrawnAndFreed) {
   EXPECT_NE(SlotSurface(211), nullptr);  // reloaded as the layer picture
 }
 
+// The layer's place (a save may hold any) offsets the parts: one whose rectangle does not fit 32 bits is
+// left out, one that fits is placed as asked.
+TEST_F(AnimationOpTest, PartsAtLayerPlacesBeyondThirtyTwoBits) {
+  ASSERT_TRUE(Run("ANIM_LOAD 2, 100, 50, 0, \"eyes\""));
+  ASSERT_TRUE(Run("ANIM_PART_START 2, 0, 0", 1, 5000));
+  UpdateFrame(16, 0, 5101);  // image 1: a 4 x 4 square at (10, 20)
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  struct Case {
+    int32_t x, y;
+    int parts;
+  } cases[] = {{hi, 0, 0}, {0, hi, 0}, {hi - 14, 0, 1}, {hi - 13, 0, 0}, {lo, lo, 1}, {lo, 0, 1}, {-5, hi - 24, 1}};
+  for (const Case& c : cases) {
+    BlitCommand list[4];
+    RectLTRB src[4], dst[4];
+    int n = StageAnimationPartCommands(2, 0, c.x, c.y, list, src, dst, 4);
+    ASSERT_EQ(n, c.parts) << c.x << ", " << c.y;
+    if (!n) continue;
+    EXPECT_EQ(dst[0].left, c.x + 10);
+    EXPECT_EQ(dst[0].top, c.y + 20);
+    EXPECT_EQ(dst[0].right, c.x + 14);
+    EXPECT_EQ(dst[0].bottom, c.y + 24);
+  }
+}
+
 TEST_F(AnimationOpTest, RefusedAnimationsLeaveTheOldOneAndStopTheScript) {
   ASSERT_TRUE(Run("ANIM_LOAD 1, 0, 0, 0, \"eyes\""));
   const char* cases[] = {

@@ -148,6 +148,28 @@ TEST_F(ZoomTest, BackgroundCentreGlidesToTheSecondCentre) {
   }
 }
 
+// A second centre at the ends of the 32-bit range (a save file may hold any): its distance from the
+// middle is far past every picture, so the glide keeps the centre in the middle; nothing overflows.
+TEST_F(ZoomTest, SecondCentreAtTheExtremes) {
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const int32_t centres[][2] = {{lo, lo}, {hi, hi}, {lo, hi}, {hi, 300}, {400, lo}};
+  for (const auto& c : centres) {
+    ResetZoom();
+    Background(RectLTRB{0, 0, 800, 600});
+    StageLayer[0].zoom = 1.0;
+    StageZoomCentre(c[0], c[1]);
+    StageZoomSet(0, 200, 1000);
+    StartZoomAnimations(5000);
+    StepZoomLayers(5500);
+    EXPECT_EQ(StageZoom.bgCentreX, 400) << c[0] << ", " << c[1];
+    EXPECT_EQ(StageZoom.bgCentreY, 300) << c[0] << ", " << c[1];
+    StepZoomLayers(6000);
+    EXPECT_TRUE(SameRect(StageLayer[0].zoomSrc, RectLTRB{200, 150, 600, 450})) << Str(StageLayer[0].zoomSrc);
+    EXPECT_EQ(StageZoom.secondCentreX, c[0]);  // the stored point stays as it was
+    EXPECT_EQ(StageZoom.secondCentreY, c[1]);
+  }
+}
+
 TEST_F(ZoomTest, AnimationBackToOneEndsTheZoomAndFreesTheScaledSurface) {
   Sprite(1, 100, 100, 40, 60);
   StageSpriteZoom(0, 150);
@@ -240,6 +262,22 @@ TEST_F(ZoomTest, StaleScaledSizeIsRebuilt) {
   StageSpriteZoom(0, 150);
   EXPECT_EQ(StageLayer[1].zoomOn, 0u);
   EXPECT_EQ(SlotSurface(923), nullptr);
+}
+
+// A saved zoom destination whose size does not fit 32 bits is no size the scene can take: the sprite is
+// left out, nothing is scaled.
+TEST_F(ZoomTest, ZoomDestinationBeyondThirtyTwoBits) {
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const RectLTRB destinations[] = {{lo, 0, hi, 100}, {0, lo, 100, hi}, {hi, 0, lo, 100}, {0, hi, 100, lo}};
+  for (const RectLTRB& d : destinations) {
+    Sprite(1, 100, 100, 40, 60);
+    StageSpriteZoom(0, 200);
+    StageLayer[1].zoomDst = d;
+    ComposeScene();
+    EXPECT_EQ(ZoomedLayerMask(1), nullptr) << Str(d);
+    EXPECT_EQ(SlotSurface(923), nullptr) << Str(d);
+    ClearSpriteZoom(1);
+  }
 }
 
 TEST_F(ZoomTest, ScaledMaskLiesOverTheZoomDestination) {

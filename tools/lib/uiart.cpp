@@ -90,6 +90,19 @@ WipFrameData Button(int b, Rgb plate, Rgb mark) {
   return a.Picture(L.buttonX, L.buttonY + L.buttonPitch * (b - 1));
 }
 
+// A button's picture (Button) copied into `a`, whose top-left stands at (originX, originY) of the window,
+// opaque.
+void PlaceButton(Art* a, const WipFrameData& button, int originX, int originY) {
+  const size_t n = (size_t)button.width * button.height;
+  for (uint32_t y = 0; y < button.height; y++)
+    for (uint32_t x = 0; x < button.width; x++) {
+      size_t s = (size_t)y * button.width + x;
+      size_t d = (size_t)(button.y - originY + (int)y) * a->w + (size_t)(button.x - originX + (int)x);
+      a->px[d] = {button.pixels[2 * n + s], button.pixels[n + s], button.pixels[s]};
+      a->alpha[d] = 255;
+    }
+}
+
 int Add(std::vector<ArcInputFile>* files, const char* name, uint16_t depth, const std::vector<WipFrameData>& frames,
         std::string* error) {
   ArcInputFile f;
@@ -451,16 +464,7 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
   std::vector<WipFrameData> frames{frame.Picture()};
   const Rgb rest{70, 90, 150}, hover{140, 170, 240}, disabled{45, 50, 70}, lit{240, 160, 60};
   const Rgb markRest{220, 230, 255}, markOff{90, 95, 110};
-  for (int b = 1; b <= 5; b++) {  // the frame shows buttons 1..5 at rest
-    WipFrameData r = Button(b, rest, markRest);
-    for (int y = 0; y < L.buttonH; y++)
-      for (int x = 0; x < L.buttonW; x++) {
-        size_t s = (size_t)y * L.buttonW + x, d = (size_t)(r.y + y) * W + (r.x + x);
-        size_t n = (size_t)L.buttonW * L.buttonH;
-        frame.px[d] = {r.pixels[2 * n + s], r.pixels[n + s], r.pixels[s]};
-        frame.alpha[d] = 255;
-      }
-  }
+  for (int b = 1; b <= 5; b++) PlaceButton(&frame, Button(b, rest, markRest), 0, 0);  // buttons 1..5 at rest
   frames[0] = frame.Picture();
   for (int b = 1; b <= 6; b++) frames.push_back(Button(b, hover, markRest));  // 1..6
   frames.push_back(Button(6, hover, lit));                                     // 7: button 6, menu mode
@@ -472,6 +476,9 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error) {
   frames.push_back(Button(6, rest, lit));                                      // 18: the same, menu mode
   Art bar(52, H);                                                              // 19: full-screen bar
   bar.Paint([](int, int) { return 1; }, {24, 32, 72}, 255);
+  // The bar stands for the frame on the full-screen page: buttons 1..5 at rest as the frame has them (the
+  // engine lays button 6 over both).
+  for (int b = 1; b <= 5; b++) PlaceButton(&bar, Button(b, rest, markRest), L.buttonX - 4, 0);
   frames.push_back(bar.Picture(L.buttonX - 4, 0));
   if (!Add(files, "WinBase0.wip", 24, frames, error)) return 0;
   for (int b = 1; b <= 6; b++)

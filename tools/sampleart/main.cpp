@@ -13,11 +13,13 @@
 // 96 x 96), which belongs in "effect.arc". For the region map: mapview.wip (800 x 600, a map with three
 // places: the mill, the hill and the harbour), its click map smap.tbl with the mask smapmsk.msk, and the
 // marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
-// game's name over the hills) and title.tbl with titlemsk.msk, one place over the whole screen.
+// game's name over the hills and the plates BEGIN and LOAD), title.tbl with titlemsk.msk, a place over each
+// plate, and the plates' mark tmark.wip/.msk.
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,12 +163,24 @@ Canvas Panel() {
 }
 
 // The three places of the region map, as the map draws them and the click map covers them: left, top,
-// right, bottom on the screen; the colour of the place.
+// right, bottom on the screen; the colour of the place; its cell of the keys' grid (row, column). The grid
+// lays them as they stand: the hill above, the mill and the harbour side by side below it, so that Up and
+// Down move between the hill and the lower two, and Left and Right between the mill and the harbour.
 const struct {
   double l, t, r, b;
   Rgb colour;
-} kPlaces[3] = {{90, 260, 290, 420, {170, 90, 60}}, {320, 110, 500, 250, {80, 140, 70}},
-                {540, 300, 740, 470, {60, 100, 170}}};
+  int row, column;
+} kPlaces[3] = {{90, 260, 290, 420, {170, 90, 60}, 10, 3}, {320, 110, 500, 250, {80, 140, 70}, 5, 8},
+                {540, 300, 740, 470, {60, 100, 170}, 10, 12}};
+
+// The title's two plates, BEGIN and LOAD, side by side at the foot between the characters: left, top, right,
+// bottom on the screen, the plate's word, and its cell of the keys' grid (row, column): one row, BEGIN on the
+// left, so that Left and Right move between them.
+const struct {
+  int l, t, r, b;
+  const char* word;
+  int row, column;
+} kTitlePlates[2] = {{250, 524, 390, 576, "BEGIN", 16, 6}, {410, 524, 550, 576, "LOAD", 16, 9}};
 
 // The map: parchment with a river, and three rounded places.
 Canvas MapView() {
@@ -180,12 +194,12 @@ Canvas MapView() {
   return c;
 }
 
-// The mark the map's script lays over the place under the pointer or the grid cursor: a golden rim around
-// place `i` with a soft glow outside it, `kMarkMargin` pixels beyond the place on every side; the mask is the
-// rim and its glow, so the place itself shows through.
+// The mark a script lays over the place under the pointer or the grid cursor (the map's places, the title's
+// plates): a golden rim around a place of `width` x `height` with a soft glow outside it, `kMarkMargin` pixels
+// beyond the place on every side; the mask is the rim and its glow, so the place itself shows through.
 const int kMarkMargin = 12;
-Canvas PlaceMark(int i) {
-  const double m = kMarkMargin, w = kPlaces[i].r - kPlaces[i].l + 2 * m, h = kPlaces[i].b - kPlaces[i].t + 2 * m;
+Canvas PlaceMark(double width, double height) {
+  const double m = kMarkMargin, w = width + 2 * m, h = height + 2 * m;
   Canvas c((uint32_t)w, (uint32_t)h);
   auto rim = [=](double x, double y) { return RoundRect(x, y, m - 2, m - 2, w - m + 2, h - m + 2, 20); };
   c.Paint({255, 200, 60}, [&](double x, double y) {
@@ -210,17 +224,20 @@ void Letter(Canvas* c, const char* text, int x, int y, int scale, Rgb ink, int s
   }
 }
 
-// The title: the hills at the sun's side of the field under a dusk band with the game's name, and a line at
-// the foot that asks for the click that starts the game.
+// The title: the hills at the sun's side of the field under a dusk band with the game's name, and the two
+// plates at the foot (kTitlePlates), each a dark rounded plate with its word centred on it.
 Canvas Title(const Canvas& field) {
   Canvas c(800, 600);
   for (uint32_t y = 0; y < c.h; y++)
     for (uint32_t x = 0; x < c.w; x++) c.px[(size_t)y * c.w + x] = field.px[(size_t)y * field.w + x + 200];
   c.Paint({16, 20, 56}, [](double, double y) { return 0.6 * Cover(std::fabs(y - 92) - 60); });
-  const int nameScale = 8, nameWidth = (6 * 12 - 1) * nameScale, hintScale = 3, hintWidth = (6 * 14 - 1) * hintScale;
+  const int nameScale = 8, nameWidth = (6 * 12 - 1) * nameScale, wordScale = 3;
   Letter(&c, "BRIAR CHORUS", (800 - nameWidth) / 2, 64, nameScale, {255, 236, 200}, 4);
-  c.Paint({16, 20, 56}, [](double x, double y) { return 0.6 * Cover(RoundRect(x, y, 250, 528, 550, 574, 12)); });
-  Letter(&c, "CLICK TO BEGIN", (800 - hintWidth) / 2, 541, hintScale, {250, 250, 255}, 2);
+  for (const auto& p : kTitlePlates) {
+    c.Paint({16, 20, 56}, [&](double x, double y) { return 0.75 * Cover(RoundRect(x, y, p.l, p.t, p.r, p.b, 12)); });
+    const int wordWidth = (6 * (int)strlen(p.word) - 1) * wordScale;
+    Letter(&c, p.word, (p.l + p.r - wordWidth) / 2, (p.t + p.b - 7 * wordScale) / 2, wordScale, {250, 250, 255}, 2);
+  }
   return c;
 }
 
@@ -404,11 +421,11 @@ int main(int argc, char** argv) {
   mkdir(effects.c_str(), 0755);
   ok = ok && WriteFrames(effects + "/sparkle.wip", 24, sparkle) &&
        WriteFrames(effects + "/sparkle.msk", 8, sparkleMask);
-  // The region map: places 1..3 enabled by variables 500..502, on the grid from left to right.
+  // The region map: places 1..3 enabled by variables 500..502, each on its own cell of the grid.
   std::vector<RegionSpec> places;
   for (int i = 0; i < 3; i++)
     places.push_back({i + 1, (int)kPlaces[i].l, (int)kPlaces[i].t, (int)kPlaces[i].r, (int)kPlaces[i].b,
-                      (uint32_t)(500 + i), 8, 3 + 5 * i});
+                      (uint32_t)(500 + i), kPlaces[i].row, kPlaces[i].column});
   std::vector<ArcInputFile> map;
   if (ok && !BuildRegionMapFiles("smap", "smapmsk", 800, 600, places, &map, &error)) {
     fprintf(stderr, "sampleart: %s\n", error.c_str());
@@ -417,19 +434,27 @@ int main(int argc, char** argv) {
   for (const ArcInputFile& f : map) ok = ok && WriteBytes(out + "/" + f.name, f.data);
   ok = ok && Write(out + "/mapview.wip", 24, MapView().Picture());
   for (int i = 0; i < 3 && ok; i++) {
-    Canvas mark = PlaceMark(i);
+    Canvas mark = PlaceMark(kPlaces[i].r - kPlaces[i].l, kPlaces[i].b - kPlaces[i].t);
     std::string name = out + "/mark" + std::to_string(i + 1);
     ok = Write(name + ".wip", 24, mark.Picture()) && Write(name + ".msk", 8, mark.Mask());
   }
-  // The title: its picture, and a click map of one place over the whole screen (enabled by variable 520),
-  // through which the title's script hears the click or Return that starts the game.
+  // The title: its picture, the mark of its plates (both of one size), and a click map of the two plates,
+  // BEGIN (place 1, enabled by variable 520) and LOAD (place 2, variable 523), through which the title's
+  // script hears the click or Return and the plate it was meant for.
   std::vector<ArcInputFile> titleMap;
-  if (ok && !BuildRegionMapFiles("title", "titlemsk", 800, 600, {{1, 0, 0, 800, 600, 520, 0, 0}}, &titleMap, &error)) {
+  std::vector<RegionSpec> plates;
+  for (int i = 0; i < 2; i++) {
+    const auto& p = kTitlePlates[i];
+    plates.push_back({i + 1, p.l, p.t, p.r, p.b, i ? 523u : 520u, p.row, p.column});
+  }
+  if (ok && !BuildRegionMapFiles("title", "titlemsk", 800, 600, plates, &titleMap, &error)) {
     fprintf(stderr, "sampleart: %s\n", error.c_str());
     ok = 0;
   }
   for (const ArcInputFile& f : titleMap) ok = ok && WriteBytes(out + "/" + f.name, f.data);
   ok = ok && Write(out + "/title.wip", 24, Title(bg).Picture());
+  Canvas titleMark = PlaceMark(kTitlePlates[0].r - kTitlePlates[0].l, kTitlePlates[0].b - kTitlePlates[0].t);
+  ok = ok && Write(out + "/tmark.wip", 24, titleMark.Picture()) && Write(out + "/tmark.msk", 8, titleMark.Mask());
   std::vector<ArcInputFile> ui;
   if (ok && !BuildInterfaceArt(&ui, &error)) {
     fprintf(stderr, "sampleart: %s\n", error.c_str());
