@@ -199,8 +199,8 @@ wait_window() {
 }
 
 # focus_window WINDOW: gives the window the keyboard focus unless it has it already; 1 when it never got it.
-# SDL takes a focus change in about 200 ms after it came, and then lets go of every key it holds that the
-# server does not see held: a key sent in that time may lose its modifier. A focus given here is waited out.
+# When SDL takes a focus change it lets go of every key it holds that the server does not see held (a key
+# sent with --window, say): a focus given here is left a moment to reach the program before keys follow.
 has_focus() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
 focus_window() {
   local try
@@ -213,7 +213,8 @@ focus_window() {
 }
 
 # toggle_screen WINDOW: Alt+Enter to the window, through the server's keyboard (the focus's window gets it):
-# Alt is then held for the server too, and a focus change SDL takes in between keeps it held.
+# Alt is then held for the server too, and a focus change that SDL takes between Alt and Enter (the window
+# manager's, around full screen) keeps it held.
 toggle_screen() { focus_window "$1" && xdotool key alt+Return; }
 
 # geometry WINDOW: "width height" of the window; geometry_is WINDOW W H: the window has that size.
