@@ -30,34 +30,15 @@ start_xvfb
 xdotool mousemove 0 0  # the pointer away from the window: no drawn cursor over the pixels counted
 start_wm
 
-# count WINDOW X Y W H: the number of pixels of the frame rectangle (X, Y, W, H) that differ from the scene's
-# colour by more than 24 on some channel (the frame is mapped onto the window, letterboxed when scaled).
-count() {
-  local geo ww wh
-  geo=$(geometry "$1") && read -r ww wh <<<"$geo" && [ -n "$wh" ] || return 1
-  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
-  python3 - "$TMP/shot.png" "$ww" "$wh" "$2" "$3" "$4" "$5" <<'PY'
-import subprocess, sys
-png, ww, wh, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:])
-s = min(ww / 800, wh / 600)
-ox, oy = (ww - 800 * s) / 2, (wh - 600 * s) / 2
-X, Y, W, H = int(ox + x * s), int(oy + y * s), max(1, int(w * s)), max(1, int(h * s))
-raw = subprocess.run(["convert", png, "-crop", f"{W}x{H}+{X}+{Y}", "-depth", "8", "rgb:-"],
-                     capture_output=True, check=True).stdout
-n = 0
-for i in range(0, len(raw) - 2, 3):
-    r, g, b = raw[i], raw[i + 1], raw[i + 2]
-    if abs(r - 200) > 24 or abs(g - 180) > 24 or abs(b - 40) > 24: n += 1
-print(n)
-PY
-}
+# SCENE: the scene's colour, which count measures against.
+SCENE=(200 180 40)
 # shown WINDOW: the name plate, the text's first line and the scene above the window as they should be.
 shown() {
   local plate text empty above
   park "$1"
-  plate=$(count "$1" 20 466 150 24) || return 1   # inside the plate at (2, 2) of the window
-  text=$(count "$1" 156 512 210 22) || return 1    # the first text line
-  above=$(count "$1" 0 100 800 300) || return 1    # the scene above the window
+  plate=$(count "$1" 20 466 150 24 "${SCENE[@]}") || return 1   # inside the plate at (2, 2) of the window
+  text=$(count "$1" 156 512 210 22 "${SCENE[@]}") || return 1    # the first text line
+  above=$(count "$1" 0 100 800 300 "${SCENE[@]}") || return 1    # the scene above the window
   [ "$plate" -gt 1500 ] && [ "$text" -gt 2500 ] && [ "$above" -eq 0 ] || { echo "$plate $text $above"; return 1; }
 }
 # lines WINDOW: the text line holds ink (glyph pixels) that its empty neighbour line does not.

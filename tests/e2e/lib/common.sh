@@ -232,6 +232,28 @@ s = min($ww / 800, $wh / 600)
 print(int((($ww - 800 * s) / 2) + 780 * s), int((($wh - 600 * s) / 2) + 20 * s))")
 }
 
+# count WINDOW X Y W H R G B: the pixels of the frame rectangle (X, Y, W, H) that differ from (R, G, B) by
+# more than 24 on some channel (the frame is mapped onto the window, letterboxed when scaled).
+count() {
+  local geo ww wh
+  geo=$(geometry "$1") && read -r ww wh <<<"$geo" && [ -n "$wh" ] || return 1
+  import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
+  python3 - "$TMP/shot.png" "$ww" "$wh" "${@:2}" <<'PY'
+import subprocess, sys
+png, ww, wh, x, y, w, h, R, G, B = sys.argv[1], *map(int, sys.argv[2:])
+s = min(ww / 800, wh / 600)
+ox, oy = (ww - 800 * s) / 2, (wh - 600 * s) / 2
+X, Y, W, H = int(ox + x * s), int(oy + y * s), max(1, int(w * s)), max(1, int(h * s))
+raw = subprocess.run(["convert", png, "-crop", f"{W}x{H}+{X}+{Y}", "-depth", "8", "rgb:-"],
+                     capture_output=True, check=True).stdout
+n = 0
+for i in range(0, len(raw) - 2, 3):
+    r, g, b = raw[i], raw[i + 1], raw[i + 2]
+    if abs(r - R) > 24 or abs(g - G) > 24 or abs(b - B) > 24: n += 1
+print(n)
+PY
+}
+
 # pixel WINDOW X Y: "r g b" of the window's pixel.
 pixel() {
   import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
