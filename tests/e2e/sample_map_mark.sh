@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The sample's map scene (sample/MAPS.txt) with its own pictures: the two characters that stood over the mill
-# and the harbour step aside, the place under the pointer gets a golden rim while the pointer is on it, and
-# the arrow keys move the rim too, Up and Down between the hill and the two places below it.
+# and the harbour step aside, and the map's instruction is on show with the map from the moment it appears,
+# no message waiting before it. What the words say works at once, with no click first: the place under the
+# pointer gets a golden rim while the pointer is on it, the arrow keys move the rim (Up and Down between the
+# hill and the two places below it), and Return on the marked place, or a click on a place, picks it: the
+# place's line follows with the rim left on the picked place, which the map no longer moves.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -24,38 +27,12 @@ SCR
 rm -f "$GAME/RIO.ARC"
 "$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$TMP/START.scr" "$TMP/MAPS.scr" >/dev/null || fail "arcpack"
 
-# Colours of sampleart's map: the mill's inside, the harbour's inside, a place's dark frame, the rim.
-mill="170 90 60" harbour="60 100 170" frame="90 70 40" rim="255 236 140"
+# Colours of sampleart's map: the parchment, the mill's inside, the harbour's inside, a place's dark frame,
+# the rim.
+parchment="225 205 160" mill="170 90 60" harbour="60 100 170" frame="90 70 40" rim="255 236 140"
+declare -A at=([hill]="321 180" [mill]="91 340" [harbour]="541 385")  # each place's left frame
 
-start_xvfb
-xdotool mousemove 0 0
-start_game 32
-# The mill at (250, 400) and the harbour's left part (600, 400) were under the characters.
-wait_for 15 near "$WIN" 250 400 $mill || fail "the mill stays hidden: $(pixel "$WIN" 250 400): $(cat "$TMP/run32.out")"
-wait_for 5 near "$WIN" 600 400 $harbour || fail "the harbour stays hidden: $(pixel "$WIN" 600 400)"
-wait_for 5 near "$WIN" 91 340 $frame || fail "the mill is marked before the map is read: $(pixel "$WIN" 91 340)"
-
-# The map's line waits for clicks (away from the places): one shows the rest of its text, one releases it (a
-# click too many falls outside the places, which the map ignores); then the map is read every frame.
-xdotool mousemove --window "$WIN" 400 40
-for i in 1 2 3; do sleep 1; xdotool click --window "$WIN" 1; done
-sleep 1
-xdotool mousemove --window "$WIN" 180 330
-sleep 0.3
-xdotool mousemove --window "$WIN" 190 340
-wait_for 5 near "$WIN" 91 340 $rim || fail "the mill under the pointer is not marked: $(pixel "$WIN" 91 340)"
-xdotool mousemove --window "$WIN" 400 40
-sleep 0.3
-xdotool mousemove --window "$WIN" 410 30
-wait_for 5 near "$WIN" 91 340 $frame || fail "the mark stays when the pointer leaves: $(pixel "$WIN" 91 340)"
-
-# Keys: the grid lays the places as they stand, the hill above the mill and the harbour. From no place the
-# first move goes to the first place in the grid's scan order, the hill; Down goes to the mill below it, Right
-# across to the harbour, Up back to the hill and Left down to the mill. Each rim is checked on the place's
-# left frame (the hill's at (321, 180), the mill's at (91, 340), the harbour's at (541, 385)), the others
-# unmarked.
-focus_window "$WIN"
-declare -A at=([hill]="321 180" [mill]="91 340" [harbour]="541 385")
+# only PLACE: the rim stands on that place's left frame and on no other.
 only() {
   local p
   for p in hill mill harbour; do
@@ -64,10 +41,65 @@ only() {
   done
 }
 rims() { local p; for p in hill mill harbour; do echo -n "$p $(pixel "$WIN" ${at[$p]}); "; done; }
+# The instruction's two lines stand in the strip (40, 20)-(760, 80) above the hill, in dark ink on the parchment.
+words_shown() { [ "$(count "$WIN" 40 20 720 60 $parchment)" -ge 1000 ]; }
+# The message window's place, (300, 500)-(500, 560), shows the parchment (no window) or is covered by the window.
+window_off() { local n; n=$(count "$WIN" 300 500 200 60 $parchment) && [ "$n" -lt 100 ]; }
+window_on() { local n; n=$(count "$WIN" 300 500 200 60 $parchment) && [ "$n" -ge 5000 ]; }
+# hover X Y: the pointer to (X, Y) of the frame in two steps, so that the program sees it move.
+hover() { xdotool mousemove --window "$WIN" $(($1 - 10)) $(($2 - 10)); sleep 0.3; xdotool mousemove --window "$WIN" "$1" "$2"; }
+
+# map_shown: starts the game (the pointer parked away from the places) and waits for the map with its
+# instruction and no message window; it then reads the map every frame.
+map_shown() {
+  xdotool mousemove 0 0
+  start_game 32
+  # The mill at (250, 400) and the harbour's left part (600, 400) were under the characters.
+  wait_for 15 near "$WIN" 250 400 $mill || fail "the mill stays hidden: $(pixel "$WIN" 250 400): $(cat "$TMP/run32.out")"
+  wait_for 5 near "$WIN" 600 400 $harbour || fail "the harbour stays hidden: $(pixel "$WIN" 600 400)"
+  wait_for 5 near "$WIN" 91 340 $frame || fail "the mill is marked before the map is read: $(pixel "$WIN" 91 340)"
+  words_shown || fail "the map's instruction is not on show: $(count "$WIN" 40 20 720 60 $parchment) inked pixels"
+  window_off || fail "a message window stands over the map: $(pixel "$WIN" 400 540)"
+}
+
+# picked PLACE OTHER: the place's line is on show in the message window, the rim stays on PLACE, and the map is
+# read no more: the pointer on OTHER, then Up (which would mark the hill), leave the rim where it is.
+picked() {
+  wait_for 5 window_on || fail "no line followed the pick of the $1: $(pixel "$WIN" 400 540)"
+  only "$1" || fail "the rim left the picked $1: $(rims)"
+  hover ${at[$2]}
+  xdotool key --window "$WIN" Up
+  sleep 1
+  only "$1" || fail "the map still moves the rim after the pick of the $1: $(rims)"
+}
+
+start_xvfb
+
+# The pointer first, then the keys and Return, all while the instruction is on show and with no click.
+map_shown
+hover 190 340
+wait_for 5 near "$WIN" 91 340 $rim || fail "the mill under the pointer is not marked: $(pixel "$WIN" 91 340)"
+hover 410 30
+wait_for 5 near "$WIN" 91 340 $frame || fail "the mark stays when the pointer leaves: $(pixel "$WIN" 91 340)"
+# Keys: the grid lays the places as they stand, the hill above the mill and the harbour. From no place the
+# first move goes to the first place in the grid's scan order, the hill; Down goes to the mill below it, Right
+# across to the harbour, Up back to the hill and Left down to the mill.
+focus_window "$WIN" || fail "the window never got the focus"
 for step in Down:hill Down:mill Right:harbour Up:hill Left:mill; do
   xdotool key --window "$WIN" "${step%%:*}"
   wait_for 5 only "${step#*:}" ||
     fail "${step%%:*} did not move the mark to the ${step#*:}: $(rims)"
+  words_shown && window_off || fail "the map's screen changed with ${step%%:*}: $(pixel "$WIN" 400 540)"
 done
+xdotool key --window "$WIN" Return
+picked mill harbour
+stop "$PID"
+
+# A click on a place, the first click of the run, picks it.
+map_shown
+hover 640 385
+wait_for 5 only harbour || fail "the harbour under the pointer is not marked: $(rims)"
+xdotool click --window "$WIN" 1
+picked harbour mill
 kill -0 "$PID" 2>/dev/null || fail "the game ended: $(cat "$TMP/run32.out")"
-echo "the sample's map marks its places: ok"
+echo "the sample's map does what its words say: ok"

@@ -11,7 +11,7 @@
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
 // 96 x 96), which belongs in "effect.arc". For the region map: mapview.wip (800 x 600, a map with three
-// places: the mill, the hill and the harbour), its click map smap.tbl with the mask smapmsk.msk, and the
+// places: the mill, the hill and the harbour, under the words that tell how to pick one), its click map smap.tbl with the mask smapmsk.msk, and the
 // marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
 // game's name over the hills and the plates BEGIN and LOAD), title.tbl with titlemsk.msk, a place over each
 // plate, and the plates' mark tmark.wip/.msk.
@@ -182,7 +182,24 @@ const struct {
   int row, column;
 } kTitlePlates[2] = {{250, 524, 390, 576, "BEGIN", 16, 6}, {410, 524, 550, 576, "LOAD", 16, 9}};
 
-// The map: parchment with a river, and three rounded places.
+// Paints `text` in the interface lettering at (x, y) with its top-left, `scale` pixels a font pixel, in
+// colour `ink` over a shadow `shadow` pixels down and right.
+void Letter(Canvas* c, const char* text, int x, int y, int scale, Rgb ink, int shadow) {
+  int w = 0, h = 0;
+  std::vector<unsigned char> cover = LetteringCoverage(text, scale, &w, &h);
+  for (int pass = 0; pass < 2; pass++) {
+    int ox = x + (pass ? 0 : shadow), oy = y + (pass ? 0 : shadow);
+    c->Paint(pass ? ink : Rgb{20, 20, 40}, [&](double px, double py) {
+      int cx = (int)px - ox, cy = (int)py - oy;
+      return cx >= 0 && cy >= 0 && cx < w && cy < h ? cover[(size_t)cy * w + cx] / 255.0 : 0.0;
+    });
+  }
+}
+
+// The map: parchment with a river, and three rounded places. Its instruction stands at the top, clear of
+// the places and of the message window, on show for as long as the map is: the scene reads the map from the
+// moment it appears, with no message waiting before it (one would take the arrow keys for itself).
+const char* const kMapWords[2] = {"PICK A PLACE ON THE MAP", "CLICK A PLACE OR MOVE WITH THE ARROW KEYS AND PRESS RETURN"};
 Canvas MapView() {
   Canvas c(800, 600);
   c.Paint({225, 205, 160}, [](double, double) { return 1.0; });
@@ -190,6 +207,12 @@ Canvas MapView() {
   for (const auto& p : kPlaces) {
     c.Paint({90, 70, 40}, [&](double x, double y) { return Cover(RoundRect(x, y, p.l, p.t, p.r, p.b, 18)); });
     c.Paint(p.colour, [&](double x, double y) { return Cover(RoundRect(x, y, p.l + 5, p.t + 5, p.r - 5, p.b - 5, 14)); });
+  }
+  const Rgb ink{70, 45, 25};
+  const int scales[2] = {3, 2}, tops[2] = {22, 62};
+  for (int i = 0; i < 2; i++) {
+    const int width = (6 * (int)strlen(kMapWords[i]) - 1) * scales[i];
+    Letter(&c, kMapWords[i], (800 - width) / 2, tops[i], scales[i], ink, 0);
   }
   return c;
 }
@@ -208,20 +231,6 @@ Canvas PlaceMark(double width, double height) {
   });
   c.Paint({255, 236, 140}, [&](double x, double y) { return Cover(std::fabs(rim(x, y) + 3) - 3); });
   return c;
-}
-
-// Paints `text` in the interface lettering at (x, y) with its top-left, `scale` pixels a font pixel, in
-// colour `ink` over a shadow `shadow` pixels down and right.
-void Letter(Canvas* c, const char* text, int x, int y, int scale, Rgb ink, int shadow) {
-  int w = 0, h = 0;
-  std::vector<unsigned char> cover = LetteringCoverage(text, scale, &w, &h);
-  for (int pass = 0; pass < 2; pass++) {
-    int ox = x + (pass ? 0 : shadow), oy = y + (pass ? 0 : shadow);
-    c->Paint(pass ? ink : Rgb{20, 20, 40}, [&](double px, double py) {
-      int cx = (int)px - ox, cy = (int)py - oy;
-      return cx >= 0 && cy >= 0 && cx < w && cy < h ? cover[(size_t)cy * w + cx] / 255.0 : 0.0;
-    });
-  }
 }
 
 // The title: the hills at the sun's side of the field under a dusk band with the game's name, and the two
