@@ -87,7 +87,8 @@ check_mode() {
     wait_for 3 frame_not_at "$1" "$2" && break
   done
   sleep 0.3
-  moved=$(frame_of "$WIN")
+  moved=$(frame_of "$WIN") && [[ "$moved" =~ ^-?[0-9]+\ -?[0-9]+$ ]] ||
+    fail "$MODE: the frame's place after the move to $3 $4 could not be read: '$moved'"
   [ "$moved" != "$1 $2" ] || fail "$MODE: xdotool did not move the window"
   close
   pos=$(wnd_pos)

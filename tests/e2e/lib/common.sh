@@ -49,11 +49,10 @@ start_xvfb() {
   wait_for 30 xdpyinfo || fail "Xvfb on $DISPLAY does not answer: $(cat "$TMP/xvfb.log")"
 }
 
-# stop_xvfb: ends the X server start_xvfb started, if any.
+# stop_xvfb: ends the X server start_xvfb started, if any, as stop ends a program (SIGKILL after 5 s).
 stop_xvfb() {
   [ -n "$XVFB_PID" ] || return 0
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  stop "$XVFB_PID"
   XVFB_PID=
 }
 
