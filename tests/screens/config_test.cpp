@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "app/fonts.h"
 #include "app/framedraw.h"
 #include "display/display.h"
@@ -20,8 +22,9 @@ uint32_t Now() { return g_now; }
 void Sleep(uint32_t ms) { g_now += ms; }
 
 struct ConfigTest : WindowFolder {
-  void SetUp() override {
-    WindowFolder::SetUp();
+  void SetUp() override { SetUpAt(kTestFormats[3]); }
+  void SetUpAt(const TestFormat& f) {
+    WindowFolder::SetUpAt(f);
     g_now = 1000;
     PlatformSetTimeSource(Now, Sleep);
     memset(&ConfigScreen, 0, sizeof ConfigScreen);
@@ -39,10 +42,11 @@ struct ConfigTest : WindowFolder {
     EXPECT_TRUE(ConfigCellRects(row, c, &d, &s));
     *x = (d.left + d.right) / 2, *y = (d.top + d.bottom) / 2;
   }
+  // The look's colour of cell c of a row, read just inside its rim of 2 pixels, clear of a word.
   uint32_t CellColour(int32_t row, int32_t c) {
-    int32_t x = 0, y = 0;
-    Centre(row, c, &x, &y);
-    return Pixel((SlotId)TransitionState.newScene, x, y);
+    ConfigRect d{}, s{};
+    EXPECT_TRUE(ConfigCellRects(row, c, &d, &s));
+    return Pixel((SlotId)TransitionState.newScene, d.left + 3, d.top + 3);
   }
   void Click(int32_t row, int32_t c) {
     ConfigScreen.hoverColumn = c;
@@ -258,6 +262,90 @@ TEST_F(ConfigTest, DrawsValuesHoverAndMutes) {
   EXPECT_EQ(DrawConfigScreen(1), 1);
   for (int c = 0; c < 4; c++) EXPECT_NE(CellColour(0, c), selected);
 }
+
+// A mask of w x h bytes cropped to its non-zero bytes' bounding box, 1 for each of them; the box's size in
+// `*cw` x `*ch` (0 x 0 for a blank mask).
+std::vector<unsigned char> Crop(const std::vector<unsigned char>& mask, int w, int h, int* cw, int* ch) {
+  int l = w, t = h, r = -1, b = -1;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (mask[(size_t)y * w + x]) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+  *cw = r < 0 ? 0 : r - l + 1, *ch = r < 0 ? 0 : b - t + 1;
+  std::vector<unsigned char> out((size_t)*cw * *ch);
+  for (int y = 0; y < *ch; y++)
+    for (int x = 0; x < *cw; x++) out[(size_t)y * *cw + x] = mask[(size_t)(t + y) * w + l + x] != 0;
+  return out;
+}
+
+// The ink inside a cell's rim of 2 pixels (the pixels that differ from `fill`), cropped.
+std::vector<unsigned char> InkIn(SlotId slot, const ConfigRect& d, uint32_t fill, int* cw, int* ch) {
+  int w = d.right - d.left - 4, h = d.bottom - d.top - 4;
+  std::vector<unsigned char> mask((size_t)w * h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      mask[(size_t)y * w + x] = GetPixel(SlotSurface(slot), d.left + 2 + x, d.top + 2 + y) != fill;
+  return Crop(mask, w, h, cw, ch);
+}
+
+// The lettering of `word`, cropped.
+std::vector<unsigned char> WordInk(const char* word, int* cw, int* ch) {
+  int w = 0, h = 0;
+  std::vector<unsigned char> cover = LetteringCoverage(word, 1, &w, &h);
+  return Crop(cover, w, h, cw, ch);
+}
+
+// Every two-cell switch shows the word of what its cell sets, resting, hovered and selected, at 16 bits (both
+// layouts) and 32: the cell lit for a setting's value carries that value's word, and nothing else is inked
+// inside its rim.
+struct ConfigWords : ConfigTest, ::testing::WithParamInterface<int> {
+  void SetUp() override { SetUpAt(kTestFormats[GetParam()]); }
+};
+
+TEST_P(ConfigWords, SwitchCellsCarryTheirWords) {
+  SettingsRecord& st = Settings;
+  // The row, its setting, the value that lights each cell, each cell's word.
+  const struct {
+    int32_t row;
+    uint32_t* field;
+    uint32_t value[2];
+    const char* word[2];
+  } rows[] = {
+      {2, &st.SkipType, {1, 0}, {"READ", "ALL"}},        {3, &st.AutoSkip, {1, 0}, {"ON", "OFF"}},
+      {5, &st.EffectSkip, {1, 0}, {"ON", "OFF"}},        {6, &st.SystemDraw, {0, 1}, {"GAME", "SYSTEM"}},
+      {7, &st.UseFilt, {1, 0}, {"ON", "OFF"}},           {8, &st.DisplayMode, {0, 1}, {"WINDOW", "FULL SCREEN"}},
+      {12, &st.DeactiveSnd, {1, 0}, {"ON", "OFF"}},      {13, &st.RButtonMode, {0, 1}, {"HIDE", "MENU"}},
+      {14, &st.EnableJoyPad, {1, 0}, {"ON", "OFF"}},
+  };
+  ASSERT_EQ(OpenConfigScreen(), 1);
+  TransitionState.active = 0;
+  const SlotId scene = (SlotId)TransitionState.newScene;
+  for (const auto& k : rows)
+    for (int32_t c = 0; c < 2; c++) {
+      ConfigRect d{}, s{};
+      ASSERT_TRUE(ConfigCellRects(k.row, c, &d, &s));
+      int ww = 0, wh = 0;
+      std::vector<unsigned char> want = WordInk(k.word[c], &ww, &wh);
+      uint32_t fills[3];
+      for (int look = 0; look < 3; look++) {  // resting, hovered, selected
+        *k.field = k.value[look == 2 ? c : 1 - c];
+        ConfigScreen.hoverRow = look == 1 ? k.row : -1;
+        ConfigScreen.hoverColumn = look == 1 ? c : -1;
+        ASSERT_EQ(DrawConfigScreen(1), 1);
+        fills[look] = CellColour(k.row, c);
+        int w = 0, h = 0;
+        std::vector<unsigned char> ink = InkIn(scene, d, fills[look], &w, &h);
+        EXPECT_EQ(w, ww) << "row " << k.row << " cell " << c << " look " << look;
+        EXPECT_EQ(h, wh) << "row " << k.row << " cell " << c << " look " << look;
+        EXPECT_TRUE(ink == want) << "row " << k.row << " cell " << c << " look " << look;
+      }
+      EXPECT_NE(fills[0], fills[1]) << "row " << k.row << " cell " << c;
+      EXPECT_NE(fills[1], fills[2]) << "row " << k.row << " cell " << c;
+      EXPECT_NE(fills[0], fills[2]) << "row " << k.row << " cell " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ConfigWords, ::testing::Values(0, 1, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kTestFormats[i.param].name); });
 
 TEST_F(ConfigTest, KeyboardMovesAndHitTest) {
   int32_t c = -1, r = -1;

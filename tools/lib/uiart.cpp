@@ -576,7 +576,8 @@ static int BuildWeatherArt(std::vector<ArcInputFile>* files, std::string* error)
 }
 
 // The configuration screen's picture: frame 1 the background with every cell's resting plate, frame 2 the
-// sheet of looks at the places the screen's table reads them from.
+// sheet of looks at the places the screen's table reads them from. Each cell of a two-cell switch carries
+// the word of what it sets in all three looks, since the screen copies a look opaquely over the plate.
 static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) {
   const ConfigArtLayout& C = ConfigArt();
   Art bg(800, 600);
@@ -592,13 +593,29 @@ static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) 
       "MESSAGE SPEED", "FONT",  "SKIP",        "AUTO SKIP",    "AUTO WAIT",      "EFFECT SKIP",
       "SYSTEM CURSOR", "FILTER", "FULL SCREEN", "VOICE",        "EFFECTS",        "MUSIC",
       "SOUND WHILE INACTIVE",   "RIGHT BUTTON", "GAME PAD",     "TITLE",          "CLOSE"};
+  // The two-cell switches' words, in the order of the screen's cells: what a click on each sets.
+  static const char* const kSwitchWords[kConfigRows][2] = {
+      {}, {}, {"READ", "ALL"}, {"ON", "OFF"}, {}, {"ON", "OFF"}, {"GAME", "SYSTEM"}, {"ON", "OFF"},
+      {"WINDOW", "FULL SCREEN"}, {}, {}, {}, {"ON", "OFF"}, {"HIDE", "MENU"}, {"ON", "OFF"}, {}, {}};
+  // A cell's three looks: resting on the background, hovered and selected on the sheet; the words light on
+  // the dark plate and dark on the two light looks.
+  const struct {
+    Art* art;
+    int onSheet, dx;
+    Rgb fill, rim, ink;
+  } looks[3] = {{&bg, 0, 0, {60, 70, 110}, {120, 130, 170}, {250, 250, 255}},
+                 {&sheet, 1, 0, {C.hover.r, C.hover.g, C.hover.b}, {230, 240, 255}, {16, 20, 48}},
+                 {&sheet, 1, 176, {C.selected.r, C.selected.g, C.selected.b}, {255, 240, 200}, {16, 20, 48}}};
   const Rgb ink{220, 225, 245};
   for (const ConfigArtCell& k : C.cells) {
     if (k.column == 0) PaintText(&bg, kRowNames[k.row], k.dst[0], k.dst[1] - 12, 1, ink);
-    cell(bg, k.dst[0], k.dst[1], k.dst[2], k.dst[3], {60, 70, 110}, {120, 130, 170});
-    cell(sheet, k.src[0], k.src[1], k.src[2], k.src[3], {C.hover.r, C.hover.g, C.hover.b}, {230, 240, 255});
-    cell(sheet, k.src[0] + 176, k.src[1], k.src[2] + 176, k.src[3], {C.selected.r, C.selected.g, C.selected.b},
-         {255, 240, 200});
+    const char* word = k.column < 2 ? kSwitchWords[k.row][k.column] : nullptr;
+    for (const auto& look : looks) {
+      const int* r = look.onSheet ? k.src : k.dst;
+      int l = r[0] + look.dx, t = r[1], rr = r[2] + look.dx, b = r[3];
+      cell(*look.art, l, t, rr, b, look.fill, look.rim);
+      if (word) PaintText(look.art, word, (l + rr - TextWidth(word, 1)) / 2, (t + b - 7) / 2, 1, look.ink);
+    }
   }
   for (int r = 0; r < 17; r++) {  // explanation strips: the row's name
     cell(sheet, 352, 56 * r, 768, 56 * r + 56, {50, 90, 70}, {150, 200, 170});

@@ -26,7 +26,8 @@ struct InterfaceArtLayout {
 const InterfaceArtLayout& InterfaceArt();
 
 // The painted configuration sheet, which tests read back: every cell's destination and source rectangle and
-// the colours of the hover and selected looks (each look a rim of 2 pixels around its colour).
+// the colours of the hover and selected looks (each look a rim of 2 pixels around its colour; a two-cell
+// switch's cells carry their word, 7 pixels tall, at the centre).
 struct ConfigArtColour {
   int r, g, b;
 };
