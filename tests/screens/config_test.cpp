@@ -295,7 +295,7 @@ std::vector<unsigned char> WordInk(const char* word, int* cw, int* ch) {
 }
 
 // Every two-cell switch shows the word of what its cell sets, resting, hovered and selected, at 16 bits (both
-// layouts) and 32: the cell lit for a setting's value carries that value's word, and nothing else is inked
+// layouts), 24 and 32: the cell lit for a setting's value carries that value's word, and nothing else is inked
 // inside its rim.
 struct ConfigWords : ConfigTest, ::testing::WithParamInterface<int> {
   void SetUp() override { SetUpAt(kTestFormats[GetParam()]); }
@@ -344,7 +344,7 @@ TEST_P(ConfigWords, SwitchCellsCarryTheirWords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ConfigWords, ::testing::Values(0, 1, 3),
+INSTANTIATE_TEST_SUITE_P(Depths, ConfigWords, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(kTestFormats[i.param].name); });
 
 TEST_F(ConfigTest, KeyboardMovesAndHitTest) {
