@@ -11,8 +11,8 @@
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
 // 96 x 96), which belongs in "effect.arc". For the region map: mapview.wip (800 x 600, a map with three
-// places: the mill, the hill and the harbour, under the words that tell how to pick one), its click map smap.tbl with the mask smapmsk.msk, and the
-// marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
+// places: the mill, the hill and the harbour, under the words that tell how to pick one), its click map
+// smap.tbl with the mask smapmsk.msk, and the marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
 // game's name over the hills and the plates BEGIN and LOAD), title.tbl with titlemsk.msk, a place over each
 // plate, and the plates' mark tmark.wip/.msk.
 #include <sys/stat.h>
@@ -182,12 +182,13 @@ const struct {
   int row, column;
 } kTitlePlates[2] = {{250, 524, 390, 576, "BEGIN", 16, 6}, {410, 524, 550, 576, "LOAD", 16, 9}};
 
-// Paints `text` in the interface lettering at (x, y) with its top-left, `scale` pixels a font pixel, in
-// colour `ink` over a shadow `shadow` pixels down and right.
-void Letter(Canvas* c, const char* text, int x, int y, int scale, Rgb ink, int shadow) {
+// Paints `text` in the interface lettering centred between columns `left` and `right` with its top at `y`,
+// `scale` pixels a font pixel, in colour `ink` over a shadow `shadow` pixels down and right (none at 0).
+void Letter(Canvas* c, const char* text, int left, int right, int y, int scale, Rgb ink, int shadow) {
   int w = 0, h = 0;
   std::vector<unsigned char> cover = LetteringCoverage(text, scale, &w, &h);
-  for (int pass = 0; pass < 2; pass++) {
+  const int x = (left + right - w) / 2;
+  for (int pass = shadow ? 0 : 1; pass < 2; pass++) {
     int ox = x + (pass ? 0 : shadow), oy = y + (pass ? 0 : shadow);
     c->Paint(pass ? ink : Rgb{20, 20, 40}, [&](double px, double py) {
       int cx = (int)px - ox, cy = (int)py - oy;
@@ -199,7 +200,8 @@ void Letter(Canvas* c, const char* text, int x, int y, int scale, Rgb ink, int s
 // The map: parchment with a river, and three rounded places. Its instruction stands at the top, clear of
 // the places and of the message window, on show for as long as the map is: the scene reads the map from the
 // moment it appears, with no message waiting before it (one would take the arrow keys for itself).
-const char* const kMapWords[2] = {"PICK A PLACE ON THE MAP", "CLICK A PLACE OR MOVE WITH THE ARROW KEYS AND PRESS RETURN"};
+const char* const kMapWords[2] = {"PICK A PLACE ON THE MAP",
+                                  "CLICK A PLACE OR MOVE WITH THE ARROW KEYS AND PRESS RETURN"};
 Canvas MapView() {
   Canvas c(800, 600);
   c.Paint({225, 205, 160}, [](double, double) { return 1.0; });
@@ -208,12 +210,8 @@ Canvas MapView() {
     c.Paint({90, 70, 40}, [&](double x, double y) { return Cover(RoundRect(x, y, p.l, p.t, p.r, p.b, 18)); });
     c.Paint(p.colour, [&](double x, double y) { return Cover(RoundRect(x, y, p.l + 5, p.t + 5, p.r - 5, p.b - 5, 14)); });
   }
-  const Rgb ink{70, 45, 25};
   const int scales[2] = {3, 2}, tops[2] = {22, 62};
-  for (int i = 0; i < 2; i++) {
-    const int width = (6 * (int)strlen(kMapWords[i]) - 1) * scales[i];
-    Letter(&c, kMapWords[i], (800 - width) / 2, tops[i], scales[i], ink, 0);
-  }
+  for (int i = 0; i < 2; i++) Letter(&c, kMapWords[i], 0, 800, tops[i], scales[i], {70, 45, 25}, 0);
   return c;
 }
 
@@ -240,12 +238,11 @@ Canvas Title(const Canvas& field) {
   for (uint32_t y = 0; y < c.h; y++)
     for (uint32_t x = 0; x < c.w; x++) c.px[(size_t)y * c.w + x] = field.px[(size_t)y * field.w + x + 200];
   c.Paint({16, 20, 56}, [](double, double y) { return 0.6 * Cover(std::fabs(y - 92) - 60); });
-  const int nameScale = 8, nameWidth = (6 * 12 - 1) * nameScale, wordScale = 3;
-  Letter(&c, "BRIAR CHORUS", (800 - nameWidth) / 2, 64, nameScale, {255, 236, 200}, 4);
+  const int nameScale = 8, wordScale = 3;
+  Letter(&c, "BRIAR CHORUS", 0, 800, 64, nameScale, {255, 236, 200}, 4);
   for (const auto& p : kTitlePlates) {
     c.Paint({16, 20, 56}, [&](double x, double y) { return 0.75 * Cover(RoundRect(x, y, p.l, p.t, p.r, p.b, 12)); });
-    const int wordWidth = (6 * (int)strlen(p.word) - 1) * wordScale;
-    Letter(&c, p.word, (p.l + p.r - wordWidth) / 2, (p.t + p.b - 7 * wordScale) / 2, wordScale, {250, 250, 255}, 2);
+    Letter(&c, p.word, p.l, p.r, (p.t + p.b - 7 * wordScale) / 2, wordScale, {250, 250, 255}, 2);
   }
   return c;
 }
