@@ -25,6 +25,10 @@ uint32_t MsgRecomposeRequest;
 // Ticks since characters were last revealed. Lifetime: the process; reset by every reveal and new message.
 static int32_t s_revealTicks;
 
+// Whether the current message's first frame has been drawn. Lifetime: the process; cleared by every new
+// message and by a load, set by the frame that draws the message first.
+static int s_messageStarted;
+
 // The plain path's colours, as 0x00BBGGRR; entry 7 is also the shadow.
 static const uint32_t kPlainTextColours[16] = {
     0xffffff, 0x8080ff, 0xef9a00, 0x8bb900, 0x80ffff, 0xffff80, 0xff80ff, 0x080808,
@@ -161,7 +165,14 @@ int32_t RenderText(SlotId slot, uint32_t colourIndex, int32_t x, int32_t y, int3
 // ---------------------------------------------------------------------------------------------------------
 // The window text
 
-void ResetMessageReveal() { s_revealTicks = 0; }
+void ResetMessageReveal() {
+  s_revealTicks = 0;
+  s_messageStarted = 0;
+}
+
+int MessageFirstFrame() { return MessageState.revealedBytes == 0 && !s_messageStarted; }
+
+void MarkMessageStarted(int started) { s_messageStarted = started ? 1 : 0; }
 
 void ReleaseWaitingMessage() {
   if (!MessageState.messageWaiting) return;
@@ -311,8 +322,11 @@ void DrawMessageText(uint32_t ticks, int force) {
   s_revealTicks += (int32_t)ticks;
   if ((!MessageState.messageWaiting && !force) || MessageState.windowHidden) return;
 
-  if (MessageState.revealedBytes == 0 || MsgRecomposeRequest) {
-    if (MessageState.revealedBytes == 0) s_revealTicks = 0;
+  // The fresh draw and the name belong to the message's first frame; later frames rebuild the window only
+  // when asked.
+  int first = MessageFirstFrame();
+  if (first || MsgRecomposeRequest) {
+    if (first) s_revealTicks = 0;
     if (MessageState.textRedraw) {
       BlendMsgWindowOverScene(3);
       MessageState.textRedraw = 0;
@@ -322,7 +336,7 @@ void DrawMessageText(uint32_t ticks, int force) {
     RunBltFastList(copy);
     if (MessageState.nameShown)
       BlendSurfaces(1, 1, 736, 2, 2, 2, 2, 0, 0, 200, 34, 0, MsgWindowSkin.namePlateMask, kBlendMask);
-    if (MessageState.revealedBytes == 0) {
+    if (first) {
       MessageState.line = 0;
       MessageState.column = 0;
       if (PlatformSurface* s = SlotSurface(2)) FillSurface(s, 0);
@@ -330,7 +344,8 @@ void DrawMessageText(uint32_t ticks, int force) {
     }
   }
   int32_t nameX;
-  if (MessageState.nameShown && MessageState.revealedBytes == 0) DrawSpeakerName(1, &nameX);
+  if (MessageState.nameShown && first) DrawSpeakerName(1, &nameX);
+  MarkMessageStarted(1);
 
   if (!MessageState.fullyShown) {
     uint32_t old = RevealMessage(&s_revealTicks, ticks);

@@ -108,5 +108,15 @@ int32_t DrawSpeakerName(int blend, int32_t* x);
 // the next frame and keeps waiting; a fully shown one is released (the script goes on).
 void ReleaseWaitingMessage();
 
-// A new message starts: the reveal clock starts over (the message opcodes call it).
+// A new message starts: the reveal clock starts over and its first frame is still to be drawn (the message
+// opcodes call it).
 void ResetMessageReveal();
+
+// 1 on the current message's first frame: the frame that clears its text, lays out its first line and draws
+// its name, in the window or on the page. A message that reveals nothing on that frame (an empty text, or a
+// MsgSpeed above 3 until the click) stays at 0 bytes revealed, so the revealed count alone cannot tell.
+int MessageFirstFrame();
+
+// Records whether the current message's first frame has been drawn: set by the frame that draws it, cleared
+// by a load (the page tells it again from its layout, RedrawFullScreenPage).
+void MarkMessageStarted(int started);

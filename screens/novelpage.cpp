@@ -108,15 +108,18 @@ void DrawFullScreenText(uint32_t ticks) {
   s_pageTicks += (int32_t)ticks;
   if (!MessageState.messageWaiting || MessageState.windowHidden) return;
 
-  // 3. A fresh draw: the darkened scene, and a new page's empty text surface.
-  if (MessageState.revealedBytes == 0 || MsgRecomposeRequest) {
-    if (MessageState.revealedBytes == 0) s_pageTicks = 0;
-    // Asked again next frame when the work surface cannot be had.
+  // 3. A fresh draw: the darkened scene, and a new page's empty text surface. The page is cleared and the
+  // name drawn on the message's first frame only: a message that reveals nothing then (an empty text, or a
+  // MsgSpeed above 3 until the click) must not move the page on every frame.
+  int first = MessageFirstFrame();
+  if (first || MsgRecomposeRequest) {
+    if (first) s_pageTicks = 0;
+    // Kept for the next fresh draw when the work surface cannot be had.
     if (MessageState.textRedraw && DarkenFrameInto(kPageImageSlot, kPageDarkness)) {
       MessageState.textRedraw = 0;
       if (FullScreenTextState.pageMessageCount != 0) MsgRecomposeRequest = 1;  // the page's text again
     }
-    if (MessageState.revealedBytes == 0) {
+    if (first) {
       MessageState.line = 0;
       MessageState.column = 0;
       if (FullScreenTextState.pageMessageCount == 0) {
@@ -126,10 +129,9 @@ void DrawFullScreenText(uint32_t ticks) {
     }
   }
 
-  // 4.-7. The name on the message's first frame (only then: a message with an empty text stays at 0 bytes
-  // revealed and must not move the page on every frame), then the bytes revealed this frame.
+  // 4.-7. The name on the message's first frame, then the bytes revealed this frame.
   if (!MessageState.fullyShown) {
-    const char* name = MessageState.nameShown && MessageState.revealedBytes == 0 ? MessageState.name : nullptr;
+    const char* name = MessageState.nameShown && first ? MessageState.name : nullptr;
     uint32_t old = RevealMessage(&s_pageTicks, ticks);
     LayOutPageMessage(name, MessageState.nameColour, MessageState.text, MessageState.colourBytes,
                       MessageState.textColour, old, MessageState.revealedBytes - old, &FullScreenTextState.pageLine,
@@ -139,6 +141,7 @@ void DrawFullScreenText(uint32_t ticks) {
       EndPageMessage(&FullScreenTextState.pageLine, MessageState.line);
     }
   }
+  MarkMessageStarted(1);
 
   // 8. Composition.
   if (!GlyphTextMode) {
@@ -183,9 +186,10 @@ void RedrawFullScreenPage() {
   uint32_t found = PageEntries(count < (uint32_t)kBacklogEntries ? count : (uint32_t)kBacklogEntries, current ? 1 : 0, indices);
 
   // The completed messages, oldest first, by the live layout; those the ring no longer holds (the oldest)
-  // take two empty lines each. From the line where a name no longer shows, nothing is drawn.
+  // take two empty lines each. From the line where a name no longer shows, nothing is drawn, but the lines
+  // are still counted: the current message is told by where they end.
   int32_t pageLine = 2 * (int32_t)(count - found);
-  for (uint32_t k = 0; k < found && pageLine < kPageHiddenLine; k++) {
+  for (uint32_t k = 0; k < found; k++) {
     const BacklogEntry& e = BacklogRing.entries[indices[k]];
     char text[kMessageTextField] = {};
     uint8_t colours[kMessageTextField] = {};
@@ -199,8 +203,11 @@ void RedrawFullScreenPage() {
     EndPageMessage(&pageLine, line);
   }
   // The current message, revealed so far, where the live page has it: its text from the live page line,
-  // its name (drawn on its first frame) on the line before.
-  if (current && MessageState.revealedBytes > 0) {
+  // its name (drawn on its first frame) on the line before. Its first frame has been drawn when some of it
+  // is revealed or when its name moved the page line past the completed messages; a load learns it here.
+  if (!current) return;
+  MarkMessageStarted(MessageState.revealedBytes > 0 || FullScreenTextState.pageLine > pageLine);
+  if (!MessageFirstFrame()) {
     pageLine = FullScreenTextState.pageLine - (MessageState.nameShown ? 1 : 0);
     uint32_t line = 0, column = 0;
     LayOutPageMessage(MessageState.nameShown ? MessageState.name : nullptr, MessageState.nameColour,

@@ -15,6 +15,7 @@
 #include "display/wip.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "screens/msgtext.h"
 #include "screens/msgwindow.h"
 #include "screens/regionmap.h"
 #include "script/interpreter.h"
@@ -153,6 +154,8 @@ static void FreeGameBlocks() {
 static void CommitRecords(const SlotSaveImage& s, uint32_t now) {
   ScriptCallStack = s.callStack;
   MessageState = s.message;
+  // The loaded message's first frame is drawn again (the page tells from its layout whether its name stands).
+  MarkMessageStarted(0);
   ChoiceBlock = s.choices;
   ScriptBgmState = s.bgm;
   for (int i = 0; i < kStageLayerCount; i++) {

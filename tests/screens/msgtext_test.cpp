@@ -2,11 +2,13 @@
 // characters, the third line), the coverage layer and its clipping, the plain path, the redraw after a reload.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "app/framedraw.h"
 #include "display/glyphmask.h"
+#include "script/savegame.h"
 #include "tests/screens/screens.h"
 
 namespace {
@@ -100,6 +102,49 @@ TEST_F(MessageText, RevealByMsgSpeed) {
   DrawMessageText(1, 0);
   EXPECT_EQ(MessageState.fullyShown, 1u);
   MessageState.skip = 0;
+}
+
+// Above MsgSpeed 3 a message waits unrevealed: its first frame clears the text and draws the name, and the
+// frames after it leave the window's text as it stands until the click lays out the text from the first line.
+TEST_F(MessageText, AboveSpeed3TheWaitingWindowIsDrawnFreshOnItsFirstFrameOnly) {
+  Settings.MsgSpeed = 4;
+  Message("Briar opens the gate.", "Alder");
+  DrawMessageText(1, 0);
+  ASSERT_EQ(MessageState.revealedBytes, 0u);
+  // A mark no text reaches: a fresh draw would clear it.
+  MsgWindowSkin.textLayer[139 * 800 + 799] = 0x5A;
+  std::vector<unsigned char> frame = Snapshot(SlotSurface(0));
+  for (int n = 0; n < 4; n++) DrawMessageText(1, 0);
+  EXPECT_EQ(MsgWindowSkin.textLayer[139 * 800 + 799], 0x5A);
+  EXPECT_EQ(Snapshot(SlotSurface(0)), frame);
+  ReleaseWaitingMessage();
+  DrawMessageText(1, 0);
+  EXPECT_EQ(MessageState.fullyShown, 1u);
+  EXPECT_EQ(MessageState.line, 0u);
+  EXPECT_EQ(MessageState.column, 21u);
+}
+
+// A save made before a message's first frame was drawn (the window's animation held it) loads back as a
+// message still to be drawn: its text starts on the first line, wherever the message before it ended.
+TEST_F(MessageText, ASaveBeforeAMessagesFirstFrameLoadsBackWithItsTextOnTheFirstLine) {
+  ASSERT_TRUE(std::filesystem::create_directories(dir / "savedata") || std::filesystem::exists(dir / "savedata"));
+  WriteLoose("START", "stop:\nWAIT\nGOTO stop\n");
+  ASSERT_EQ(LoadScript(nullptr, "START"), 1);
+  Settings.MsgSpeed = 3;
+  Message("one\\ntwo\\nthree");
+  DrawMessageText(1, 0);
+  ASSERT_EQ(MessageState.line, 2u);
+  ReleaseWaitingMessage();
+  Message("the next message");
+  ASSERT_EQ(SaveGame(5, 0), 1);
+  Message("something else");
+  DrawMessageText(1, 0);
+  ASSERT_EQ(LoadGame(5, 0), 1);
+  ASSERT_STREQ(MessageState.text, "the next message");
+  DrawMessageText(1, 0);
+  EXPECT_EQ(MessageState.fullyShown, 1u);
+  EXPECT_EQ(MessageState.line, 0u);
+  EXPECT_EQ(MessageState.column, 16u);
 }
 
 TEST_F(MessageText, RevealFollowsTheFrameClockAcrossItsWrap) {

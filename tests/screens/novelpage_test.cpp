@@ -168,6 +168,39 @@ TEST_F(PageLayout, WrapsBreaksAndAtMostThreeLinesAMessage) {
   EXPECT_FALSE(InkedAt(0, 43));
 }
 
+// A named message at MsgSpeed 3 and above 3 (where nothing is revealed until the click): the page is cleared
+// and the name drawn on the message's first frame only. While the message waits unrevealed its name stands
+// alone on the first line; after the click the text is on the next line, as at speed 3, and the page line
+// moves on to where speed 3 leaves it.
+TEST_F(PageLayout, AboveSpeed3TheNameWaitsAloneOnItsLineAndTheClickShowsTheText) {
+  std::vector<uint8_t> atSpeed3;
+  for (uint32_t speed : {3u, 4u, 9u}) {
+    ResetFullScreenText();
+    FullScreenTextState.mode = 1;
+    Settings.MsgSpeed = speed;
+    PageMessage("Briar opens the gate.", "Alder");
+    for (int n = 0; n < 5; n++) DrawFullScreenText(1);
+    if (speed > 3) {
+      EXPECT_EQ(MessageState.fullyShown, 0u) << speed;
+      EXPECT_EQ(FullScreenTextState.pageLine, 1) << speed;
+      EXPECT_TRUE(Inked(0)) << speed;
+      for (int32_t n = 1; n < 17; n++) EXPECT_FALSE(Inked(n)) << speed << " line " << n;
+      ReleaseWaitingMessage();  // the click shows the rest at the next frame
+      DrawFullScreenText(1);
+    }
+    ASSERT_EQ(MessageState.fullyShown, 1u) << speed;
+    ReleaseWaitingMessage();
+    EXPECT_EQ(MessageState.messageWaiting, 0u) << speed;
+    EXPECT_EQ(FullScreenTextState.pageLine, 3) << speed;
+    EXPECT_EQ(FullScreenTextState.pageMessageCount, 1) << speed;
+    for (int32_t n = 0; n < 17; n++) EXPECT_EQ(Inked(n), n < 2) << speed << " line " << n;
+    if (speed == 3)
+      atSpeed3 = LayerCopy();
+    else
+      EXPECT_EQ(LayerCopy(), atSpeed3) << speed;
+  }
+}
+
 TEST_F(PageLayout, PageClearStartsAnEmptyPageOverAFreshlyDarkenedScene) {
   Settings.MsgSpeed = 3;
   PageMessage("first page", "Alder");
@@ -528,6 +561,54 @@ TEST_F(PageLayout, ASaveOnThePageLoadsBackOnThePage) {
   delete ring;
   EXPECT_TRUE(ringBack);
   EXPECT_EQ(LayerCopy(), layer);
+}
+
+
+// A save made while a named message waits unrevealed on the page (MsgSpeed 4), before its first frame was
+// drawn (the window's animation held it) and after: the load draws the name once, on its line, and the click
+// puts the text on the next one, as on a page that was never saved.
+TEST_F(PageLayout, ASaveOfAnUnrevealedMessageLoadsBackWithItsNameOnce) {
+  ASSERT_TRUE(std::filesystem::create_directories(dir / "savedata") || std::filesystem::exists(dir / "savedata"));
+  WriteLoose("START", "stop:\nWAIT\nGOTO stop\n");
+  ASSERT_EQ(LoadScript(nullptr, "START"), 1);
+  auto twoMessages = [&](int framesBeforeSave, int save) {
+    BacklogClear();
+    ResetFullScreenText();
+    FullScreenTextState.mode = 1;
+    memset(Layer(), 0, 800 * 600);
+    PageMessage("the first message", "Alder");
+    DrawFullScreenText(1);
+    ReleaseWaitingMessage();  // at speed 4 the click shows it, at 3 it was shown
+    ShowAndRelease();
+    PageMessage("the second one", "Briar");
+    for (int n = 0; n < framesBeforeSave; n++) DrawFullScreenText(1);
+    if (save) {
+      ASSERT_EQ(SaveGame(5, 0), 1);
+      // Another game state, then the load.
+      ResetFullScreenText();
+      BacklogClear();
+      PageMessage("something else");
+      DrawFullScreenText(1);
+      memset(Layer(), 0, 800 * 600);
+      ASSERT_EQ(LoadGame(5, 0), 1);
+      for (int n = 0; n < 3; n++) DrawFullScreenText(1);
+      EXPECT_EQ(FullScreenTextState.pageLine, 4) << framesBeforeSave;
+      for (int32_t n = 0; n < 17; n++) EXPECT_EQ(Inked(n), n == 0 || n == 1 || n == 3) << framesBeforeSave << " line " << n;
+    }
+    ReleaseWaitingMessage();
+    DrawFullScreenText(1);
+    ASSERT_EQ(MessageState.fullyShown, 1u);
+  };
+  Settings.MsgSpeed = 3;
+  twoMessages(1, 0);
+  std::vector<uint8_t> unsaved = LayerCopy();
+  int32_t unsavedLine = FullScreenTextState.pageLine;
+  Settings.MsgSpeed = 4;
+  for (int frames : {0, 2}) {
+    twoMessages(frames, 1);
+    EXPECT_EQ(FullScreenTextState.pageLine, unsavedLine) << frames;
+    EXPECT_EQ(LayerCopy(), unsaved) << frames;
+  }
 }
 
 }  // namespace
