@@ -54,26 +54,29 @@ static struct {
 
 // Where each channel of a stream of 3 to 8 channels, in Vorbis's order, stands in the SDL layout that holds
 // it: the layout's channel count, then each stream channel's place in it. Places no stream channel takes stay
-// silent (the LFE of 5.1 for three and five channels).
+// silent (the LFE of 5.1 for three and five channels). `side` tells each stream channel's side: L or R, or C
+// for the centres and the LFE, which are heard as SDL mixes them.
 static const struct {
   int layout;
   int8_t place[8];
+  const char* side;
 } kVorbisInSdl[9] = {
-    {0, {}},
-    {0, {}},
-    {0, {}},
-    {6, {0, 2, 1}},                 // L C R into FL FR FC LFE BL BR
-    {4, {0, 1, 2, 3}},              // FL FR RL RR as FL FR BL BR
-    {6, {0, 2, 1, 4, 5}},           // FL C FR RL RR into FL FR FC LFE BL BR
-    {6, {0, 2, 1, 4, 5, 3}},        // FL C FR RL RR LFE into FL FR FC LFE BL BR
-    {7, {0, 2, 1, 5, 6, 4, 3}},     // FL C FR SL SR RC LFE into FL FR FC LFE BC SL SR
-    {8, {0, 2, 1, 6, 7, 4, 5, 3}},  // FL C FR SL SR RL RR LFE into FL FR FC LFE BL BR SL SR
+    {0, {}, ""},
+    {0, {}, ""},
+    {0, {}, ""},
+    {6, {0, 2, 1}, "LCR"},                      // L C R into FL FR FC LFE BL BR
+    {4, {0, 1, 2, 3}, "LRLR"},                  // FL FR RL RR as FL FR BL BR
+    {6, {0, 2, 1, 4, 5}, "LCRLR"},              // FL C FR RL RR into FL FR FC LFE BL BR
+    {6, {0, 2, 1, 4, 5, 3}, "LCRLRC"},          // FL C FR RL RR LFE into FL FR FC LFE BL BR
+    {7, {0, 2, 1, 5, 6, 4, 3}, "LCRLRCC"},      // FL C FR SL SR RC LFE into FL FR FC LFE BC SL SR
+    {8, {0, 2, 1, 6, 7, 4, 5, 3}, "LCRLRLRC"},  // FL C FR SL SR RL RR LFE into FL FR FC LFE BL BR SL SR
 };
 
 // Asks SDL's channel conversion how it mixes each channel of an n-channel stream (3..8, Vorbis's order) down
 // to stereo: one frame per stream channel, that channel alone at full level in its place, converted to two
-// channels. The conversion is linear, so the two samples of each frame are that channel's weights. Returns 0
-// when SDL cannot convert the layout.
+// channels. The conversion is linear, so the two samples of each frame are that channel's weights. SDL also
+// sends part of a rear or surround channel to the other side; a channel that stands on one side is kept to
+// that side (its own side's weight stays SDL's). Returns 0 when SDL cannot convert the layout.
 static int LearnDownmix(int n, int32_t weights[2][8]) {
   int m = kVorbisInSdl[n].layout;
   SDL_AudioCVT cvt;
@@ -83,8 +86,13 @@ static int LearnDownmix(int n, int32_t weights[2][8]) {
   for (int c = 0; c < n; c++) frames[(size_t)c * m + kVorbisInSdl[n].place[c]] = 1.f;
   cvt.buf = (Uint8*)frames.data();
   if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt != n * 2 * (int)sizeof(float)) return 0;
-  for (int c = 0; c < n; c++)
-    for (int side = 0; side < 2; side++) weights[side][c] = (int32_t)lround(frames[(size_t)c * 2 + side] * 65536.0);
+  for (int c = 0; c < n; c++) {
+    char stands = kVorbisInSdl[n].side[c];
+    for (int side = 0; side < 2; side++) {
+      int across = (stands == 'L' && side == 1) || (stands == 'R' && side == 0);
+      weights[side][c] = across ? 0 : (int32_t)lround(frames[(size_t)c * 2 + side] * 65536.0);
+    }
+  }
   return 1;
 }
 

@@ -3,11 +3,11 @@
 // A streaming buffer is a ring of bytes in its own PCM format (any rate, 1 to 8 channels, 16-bit signed),
 // played looping by the mixer. Mono sounds on both sides; 3 to 8 channels stand in Vorbis's order (L C R;
 // FL FR RL RR; FL C FR RL RR; FL C FR RL RR LFE; FL C FR SL SR RC LFE; FL C FR SL SR RL RR LFE) and are mixed
-// down to the two sides as SDL's own channel conversion mixes them. Its writer locks a region ahead of the
-// play cursor (one or two parts when the region wraps), fills it and unlocks it. The play cursor is the next
-// byte the mixer will take; it advances only after the mixer has taken the bytes, so the region between the
-// writer's position and the cursor is free to write. Volume is an attenuation in hundredths of a decibel,
-// 0 full, -10000 silent.
+// down to the two sides with the weights of SDL's own conversion, a channel of one side kept to that side.
+// Its writer locks a region ahead of the play cursor (one or two parts when the region wraps), fills it and
+// unlocks it. The play cursor is the next byte the mixer will take; it advances only after the mixer has
+// taken the bytes, so the region between the writer's position and the cursor is free to write. Volume is an
+// attenuation in hundredths of a decibel, 0 full, -10000 silent.
 //
 // Threads: the mixer runs on the output device's thread (or on the caller of PlatformAudioMix in manual
 // mode). A buffer is created, locked, unlocked, played, stopped and destroyed by one thread at a time (its

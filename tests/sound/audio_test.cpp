@@ -139,11 +139,11 @@ TEST_F(AudioTest, MonoAndOtherRatesAreConverted) {
   EXPECT_EQ(PlatformAudioCreateBuffer(2, 44100, 2, 0), nullptr);
 }
 
-// Each channel of a 3- to 8-channel buffer (Vorbis's order) alone: a left channel on the left only, a right
-// one on the right only, a centre on both alike, a surround or rear channel mostly on its side, the LFE on
-// both alike. At other rates the same weights apply between interpolated frames.
+// Each channel of a 3- to 8-channel buffer (Vorbis's order) alone: a left channel (front, rear or surround) on
+// the left only, a right one on the right only, a centre and the LFE on both alike. At other rates the same
+// weights apply between interpolated frames.
 TEST_F(AudioTest, MoreChannelsMixDownToTheirSides) {
-  const char* layouts[] = {"LCR", "LRlr", "LCRlr", "LCRlrE", "LCRlrCE", "LCRlrlrE"};
+  const char* layouts[] = {"LCR", "LRLR", "LCRLR", "LCRLRE", "LCRLRCE", "LCRLRLRE"};
   for (const char* layout : layouts) {
     int n = (int)strlen(layout);
     for (int rate : {44100, 22050}) {
@@ -164,10 +164,6 @@ TEST_F(AudioTest, MoreChannelsMixDownToTheirSides) {
           int near = kind == 'L' ? l : r, far = kind == 'L' ? r : l;
           EXPECT_GT(near, 2000);
           EXPECT_EQ(far, 0);
-        } else if (kind == 'l' || kind == 'r') {
-          int near = kind == 'l' ? l : r, far = kind == 'l' ? r : l;
-          EXPECT_GT(near, 2000);
-          EXPECT_GT(near, far);
         } else {  // a centre or the LFE
           EXPECT_GT(l, 0);
           EXPECT_EQ(l, r);
