@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("tree-vectorize")  // the mixing loops; clang vectorises them at -O2 already
@@ -33,6 +34,7 @@ struct PlatformAudioBuffer {
   std::atomic<int32_t> attenuation;
   std::atomic<int32_t> gainQ16;     // 65536 = unity
   PlatformAudioBuffer* next;
+  int32_t downmix[2][8];  // 3 channels and more: each channel's weight on the left and the right, 65536 = unity
 };
 
 // The output. Lifetime: from PlatformAudioOpen to PlatformAudioClose. `lock` guards the buffer list and is
@@ -46,7 +48,53 @@ static struct {
   std::atomic<int> active{1};
   int32_t* accum;
   int accumFrames;
+  int32_t downmix[9][2][8];  // by channel count 3..8: LearnDownmix's weights, set while the output opens
+  int downmixKnown[9];       // 1 where SDL gave the weights
 } audio;
+
+// Where each channel of a stream of 3 to 8 channels, in Vorbis's order, stands in the SDL layout that holds
+// it: the layout's channel count, then each stream channel's place in it. Places no stream channel takes stay
+// silent (the LFE of 5.1 for three and five channels). `side` tells each stream channel's side: L or R, or C
+// for the centres and the LFE, which are heard as SDL mixes them.
+static const struct {
+  int layout;
+  int8_t place[8];
+  const char* side;
+} kVorbisInSdl[9] = {
+    {0, {}, ""},
+    {0, {}, ""},
+    {0, {}, ""},
+    {6, {0, 2, 1}, "LCR"},                      // L C R into FL FR FC LFE BL BR
+    {4, {0, 1, 2, 3}, "LRLR"},                  // FL FR RL RR as FL FR BL BR
+    {6, {0, 2, 1, 4, 5}, "LCRLR"},              // FL C FR RL RR into FL FR FC LFE BL BR
+    {6, {0, 2, 1, 4, 5, 3}, "LCRLRC"},          // FL C FR RL RR LFE into FL FR FC LFE BL BR
+    {7, {0, 2, 1, 5, 6, 4, 3}, "LCRLRCC"},      // FL C FR SL SR RC LFE into FL FR FC LFE BC SL SR
+    {8, {0, 2, 1, 6, 7, 4, 5, 3}, "LCRLRLRC"},  // FL C FR SL SR RL RR LFE into FL FR FC LFE BL BR SL SR
+};
+
+// Asks SDL's channel conversion how it mixes each channel of an n-channel stream (3..8, Vorbis's order) down
+// to stereo: one frame per stream channel, that channel alone at full level in its place, converted to two
+// channels. The conversion is linear, so the two samples of each frame are that channel's weights. SDL also
+// sends part of a rear or surround channel to the other side; a channel that stands on one side is kept to
+// that side (its own side's weight stays SDL's). Returns 0 when SDL cannot convert the layout.
+static int LearnDownmix(int n, int32_t weights[2][8]) {
+  int m = kVorbisInSdl[n].layout;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, (Uint8)m, OUTPUT_RATE, AUDIO_F32SYS, 2, OUTPUT_RATE) != 1) return 0;
+  cvt.len = n * m * (int)sizeof(float);
+  std::vector<float> frames((size_t)cvt.len * (size_t)cvt.len_mult / sizeof(float), 0.f);
+  for (int c = 0; c < n; c++) frames[(size_t)c * m + kVorbisInSdl[n].place[c]] = 1.f;
+  cvt.buf = (Uint8*)frames.data();
+  if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt != n * 2 * (int)sizeof(float)) return 0;
+  for (int c = 0; c < n; c++) {
+    char stands = kVorbisInSdl[n].side[c];
+    for (int side = 0; side < 2; side++) {
+      int across = (stands == 'L' && side == 1) || (stands == 'R' && side == 0);
+      weights[side][c] = across ? 0 : (int32_t)lround(frames[(size_t)c * 2 + side] * 65536.0);
+    }
+  }
+  return 1;
+}
 
 static int32_t GainFromAttenuation(int32_t hundredthsDb) {
   if (hundredthsDb <= -10000) return 0;
@@ -58,6 +106,15 @@ static inline int16_t SampleAt(const PlatformAudioBuffer* b, uint32_t frame, int
   int16_t s;
   memcpy(&s, b->data + (size_t)frame * b->blockAlign + (size_t)ch * 2, 2);
   return s;
+}
+
+// One side (0 left, 1 right) of a frame as the output hears it: mono on both sides, stereo as it stands, more
+// channels through their down-mix weights.
+static inline int32_t SideAt(const PlatformAudioBuffer* b, uint32_t frame, int side) {
+  if (b->channels <= 2) return SampleAt(b, frame, b->channels == 2 ? side : 0);
+  int64_t s = 0;
+  for (int c = 0; c < b->channels; c++) s += (int64_t)SampleAt(b, frame, c) * b->downmix[side][c];
+  return (int32_t)(s >> 16);
 }
 
 // Adds `frames` output frames of one buffer into acc (stereo int32) and advances its cursor.
@@ -114,13 +171,12 @@ static void MixBuffer(PlatformAudioBuffer* b, int32_t* acc, int frames, int audi
       }
     }
   } else {
-    // Other rates and mono: linear interpolation between the cursor's frame and the next.
+    // Other rates, mono and more channels: linear interpolation between the cursor's frame and the next.
     uint64_t advanced = 0;
     for (; i < frames; i++) {
       uint32_t nextFrame = frame + 1 < b->frames ? frame + 1 : (looping ? 0 : frame);
       for (int ch = 0; ch < 2; ch++) {
-        int c = b->channels == 2 ? ch : 0;
-        int32_t a = SampleAt(b, frame, c), z = SampleAt(b, nextFrame, c);
+        int32_t a = SideAt(b, frame, ch), z = SideAt(b, nextFrame, ch);
         int32_t s = a + (int32_t)(((int64_t)(z - a) * b->frac) >> 32);
         acc[2 * i + ch] += (int32_t)(((int64_t)s * gain) >> 16);
       }
@@ -176,6 +232,7 @@ int PlatformAudioOpen(int mode) {
   if (audio.open.load()) return 0;
   audio.mode = mode;
   audio.buffers = nullptr;
+  for (int n = 3; n <= 8; n++) audio.downmixKnown[n] = LearnDownmix(n, audio.downmix[n]);
   if (mode == PLATFORM_AUDIO_DEVICE) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want, have;
@@ -226,7 +283,8 @@ int PlatformAudioMix(int16_t* out, int frames) {
 void PlatformAudioSetFocus(int active) { audio.active.store(active ? 1 : 0); }
 
 PlatformAudioBuffer* PlatformAudioCreateBuffer(uint32_t bytes, int rate, int channels, int globalFocus) {
-  if (!audio.open.load() || (channels != 1 && channels != 2) || rate < 1 || rate > 192000) return nullptr;
+  if (!audio.open.load() || channels < 1 || channels > 8 || rate < 1 || rate > 192000) return nullptr;
+  if (channels > 2 && !audio.downmixKnown[channels]) return nullptr;
   int blockAlign = channels * 2;
   uint32_t frames = bytes / blockAlign;
   if (frames == 0) return nullptr;
@@ -243,6 +301,7 @@ PlatformAudioBuffer* PlatformAudioCreateBuffer(uint32_t bytes, int rate, int cha
   b->channels = channels;
   b->blockAlign = blockAlign;
   b->globalFocus = globalFocus ? 1 : 0;
+  if (channels > 2) memcpy(b->downmix, audio.downmix[channels], sizeof b->downmix);
   b->step = ((uint64_t)rate << 32) / OUTPUT_RATE;
   b->frac = 0;
   b->cursor.store(0);

@@ -1,10 +1,13 @@
 // Sound output: one mixer on a 44.1 kHz, 16-bit stereo output, fed by streaming buffers.
 //
-// A streaming buffer is a ring of bytes in its own PCM format (any rate, 1 or 2 channels, 16-bit signed),
-// played looping by the mixer. Its writer locks a region ahead of the play cursor (one or two parts when the
-// region wraps), fills it and unlocks it. The play cursor is the next byte the mixer will take; it advances
-// only after the mixer has taken the bytes, so the region between the writer's position and the cursor is
-// free to write. Volume is an attenuation in hundredths of a decibel, 0 full, -10000 silent.
+// A streaming buffer is a ring of bytes in its own PCM format (any rate, 1 to 8 channels, 16-bit signed),
+// played looping by the mixer. Mono sounds on both sides; 3 to 8 channels stand in Vorbis's order (L C R;
+// FL FR RL RR; FL C FR RL RR; FL C FR RL RR LFE; FL C FR SL SR RC LFE; FL C FR SL SR RL RR LFE) and are mixed
+// down to the two sides with the weights of SDL's own conversion, a channel of one side kept to that side.
+// Its writer locks a region ahead of the play cursor (one or two parts when the region wraps), fills it and
+// unlocks it. The play cursor is the next byte the mixer will take; it advances only after the mixer has
+// taken the bytes, so the region between the writer's position and the cursor is free to write. Volume is an
+// attenuation in hundredths of a decibel, 0 full, -10000 silent.
 //
 // Threads: the mixer runs on the output device's thread (or on the caller of PlatformAudioMix in manual
 // mode). A buffer is created, locked, unlocked, played, stopped and destroyed by one thread at a time (its
@@ -36,7 +39,7 @@ int PlatformAudioMix(int16_t* out, int frames);
 void PlatformAudioSetFocus(int active);
 
 // Creates a stopped buffer of `bytes` (rounded down to whole frames) holding silence, at full volume.
-// Returns null when the output is closed or the format is not 1 or 2 channels at 1..192000 Hz.
+// Returns null when the output is closed or the format is not 1 to 8 channels at 1..192000 Hz.
 PlatformAudioBuffer* PlatformAudioCreateBuffer(uint32_t bytes, int rate, int channels, int globalFocus);
 
 // Stops and frees the buffer; the mixer no longer reads it when this returns. Null is ignored.

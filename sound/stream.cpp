@@ -96,7 +96,7 @@ int OpenOggStream(StreamChannel* ch, int reopen) {
   }
   int channels = ch->info.channels, rate = (int)ch->info.rate;
   // The buffer keeps the first open's format: a reopened stream must match it.
-  if (channels < 1 || channels > 2 || rate < 1 || rate > 192000 ||
+  if (channels < 1 || channels > 8 || rate < 1 || rate > 192000 ||
       (reopen && (channels != ch->channels || rate != ch->rate))) {
     ClearOggDecoder(ch);
     return 0;
@@ -121,9 +121,11 @@ int OpenOggStream(StreamChannel* ch, int reopen) {
   ch->bytesPerSecond = (uint32_t)(ch->blockAlign * rate);
   ch->bufferBytes = 8 * ch->bytesPerSecond;
   // A chunk is at most 80 % of four seconds of 44.1 kHz audio in this channel count, and never more than
-  // half of the buffer, so that the writer always finds room for it behind the play cursor.
+  // half of the buffer, so that the writer always finds room for it behind the play cursor; nor more than
+  // the staging buffer holds (from four channels on, the staging buffer is the smaller).
   uint32_t cap = (uint32_t)(channels * 352800 * 0.8);
   if (cap > ch->bufferBytes / 2) cap = ch->bufferBytes / 2;
+  if (cap > STREAM_STAGING_BYTES) cap = STREAM_STAGING_BYTES;
   ch->chunkCap = cap - cap % ch->blockAlign;
   ch->buffer = PlatformAudioCreateBuffer(ch->bufferBytes, rate, channels, (int)ch->globalFocus);
   if (!ch->buffer) {
@@ -176,9 +178,14 @@ static int TakePcm(StreamChannel* ch, uint32_t* staged) {
         out[2 * j] = ToSample(l[j]);
         out[2 * j + 1] = ToSample(r[j]);
       }
-    } else {
+    } else if (channels == 1) {
       const float* c = pcm[0];
       for (int j = 0; j < m; j++) out[j] = ToSample(c[j]);
+    } else {
+      for (int c = 0; c < channels; c++) {
+        const float* in = pcm[c];
+        for (int j = 0; j < m; j++) out[j * channels + c] = ToSample(in[j]);
+      }
     }
     uint32_t bytes = (uint32_t)(m * ch->blockAlign);
     memcpy(ch->staging + *staged, out, bytes);

@@ -35,7 +35,8 @@ enum {
 
 enum {
   STREAM_CONVERSION_SAMPLES = 8192,
-  STREAM_STAGING_BYTES = 564480,  // the largest chunk: 80 % of four seconds of 44.1 kHz 16-bit stereo
+  STREAM_STAGING_BYTES = 564480,  // the largest chunk: 80 % of four seconds of 44.1 kHz 16-bit stereo, whatever
+                                  // the channel count
   STREAM_READ_BYTES = 4096,
 };
 

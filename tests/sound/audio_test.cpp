@@ -133,9 +133,45 @@ TEST_F(AudioTest, MonoAndOtherRatesAreConverted) {
   EXPECT_EQ(Mix(4), (std::vector<int16_t>{1, -1, 3, -3, 5, -5, 7, -7}));
   EXPECT_EQ(PlatformAudioGetPlayCursor(b), 0u);
   PlatformAudioDestroyBuffer(b);
-  EXPECT_EQ(PlatformAudioCreateBuffer(8, 44100, 3, 0), nullptr);
+  EXPECT_EQ(PlatformAudioCreateBuffer(18, 44100, 9, 0), nullptr);
+  EXPECT_EQ(PlatformAudioCreateBuffer(8, 44100, 0, 0), nullptr);
   EXPECT_EQ(PlatformAudioCreateBuffer(8, 0, 2, 0), nullptr);
   EXPECT_EQ(PlatformAudioCreateBuffer(2, 44100, 2, 0), nullptr);
+}
+
+// Each channel of a 3- to 8-channel buffer (Vorbis's order) alone: a left channel (front, rear or surround) on
+// the left only, a right one on the right only, a centre and the LFE on both alike. At other rates the same
+// weights apply between interpolated frames.
+TEST_F(AudioTest, MoreChannelsMixDownToTheirSides) {
+  const char* layouts[] = {"LCR", "LRLR", "LCRLR", "LCRLRE", "LCRLRCE", "LCRLRLRE"};
+  for (const char* layout : layouts) {
+    int n = (int)strlen(layout);
+    for (int rate : {44100, 22050}) {
+      for (int c = 0; c < n; c++) {
+        SCOPED_TRACE(testing::Message() << n << " channels at " << rate << " Hz, channel " << c);
+        PlatformAudioBuffer* b = PlatformAudioCreateBuffer(4 * n * 2, rate, n, 0);  // 4 frames
+        ASSERT_NE(b, nullptr);
+        std::vector<int16_t> frames(4 * (size_t)n, 0);
+        for (int f = 0; f < 4; f++) frames[(size_t)f * n + c] = 20000;
+        Write(b, 0, frames);
+        PlatformAudioPlay(b, 1);
+        std::vector<int16_t> out = Mix(2);
+        EXPECT_EQ(out[0], out[2]);
+        EXPECT_EQ(out[1], out[3]);
+        int l = out[0], r = out[1];
+        char kind = layout[c];
+        if (kind == 'L' || kind == 'R') {
+          int near = kind == 'L' ? l : r, far = kind == 'L' ? r : l;
+          EXPECT_GT(near, 2000);
+          EXPECT_EQ(far, 0);
+        } else {  // a centre or the LFE
+          EXPECT_GT(l, 0);
+          EXPECT_EQ(l, r);
+        }
+        PlatformAudioDestroyBuffer(b);
+      }
+    }
+  }
 }
 
 TEST_F(AudioTest, InactiveWindowSilencesAllButGlobalFocus) {

@@ -1,5 +1,7 @@
 // Streaming channels driven by hand (no thread) against the manual mixer and the test clock.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "sound/sound.h"
@@ -67,7 +69,8 @@ TEST_F(StreamTest, DecodedPcmMatchesTheReference) {
     double seconds;
   } cases[] = {
       {OGG_CHORD, 44100, 2, 3.0}, {OGG_SINE, 22050, 1, 2.5}, {OGG_SINE, 48000, 2, 1.0},
-      {OGG_CHORD, 8000, 1, 6.0},  {OGG_SINE, 44100, 1, 0.05},
+      {OGG_CHORD, 8000, 1, 6.0},  {OGG_SINE, 44100, 1, 0.05}, {OGG_CHORD, 44100, 6, 1.0},
+      {OGG_SINE, 22050, 3, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch, " << c.seconds << " s");
@@ -93,16 +96,75 @@ TEST_F(StreamTest, DecodedPcmMatchesTheReference) {
 // Silence compresses so well that one block of the entry holds more than a chunk may take: what the cap
 // holds back comes out in the next chunk, nothing is dropped.
 TEST_F(StreamTest, AudioBeyondTheChunkCapIsKept) {
-  std::vector<unsigned char> bytes = Ogg(OGG_SILENCE, 8000, 1, 30.0);
-  bgm = {{"s.ogg", bytes}};
-  Open("s.ogg");
-  int chunks;
-  uint32_t largest;
-  std::vector<int16_t> got = DecodeAll(&chunks, &largest);
-  EXPECT_EQ(got.size(), ReferenceDecode(bytes).size());
-  EXPECT_EQ(largest, ch->chunkCap);
-  EXPECT_EQ(ch->chunkCap, 64000u) << "half of an 8 s mono 8 kHz buffer";
-  EXPECT_GT(chunks, 3);
+  struct Case {
+    int rate, channels;
+    double seconds;
+    uint32_t cap;
+    const char* why;
+  } cases[] = {
+      {8000, 1, 30.0, 64000, "half of an 8 s mono 8 kHz buffer"},
+      {44100, 8, 20.0, STREAM_STAGING_BYTES, "the staging buffer, below 80 % of four seconds of 8 channels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch");
+    std::vector<unsigned char> bytes = Ogg(OGG_SILENCE, c.rate, c.channels, c.seconds);
+    bgm = {{"s.ogg", bytes}};
+    Open("s.ogg");
+    int chunks;
+    uint32_t largest;
+    std::vector<int16_t> got = DecodeAll(&chunks, &largest);
+    EXPECT_EQ(got.size(), ReferenceDecode(bytes).size());
+    EXPECT_EQ(largest, ch->chunkCap);
+    EXPECT_EQ(ch->chunkCap, c.cap) << c.why;
+    EXPECT_GT(chunks, 3);
+    DestroyStreamChannel(ch.get());
+    created = 0;
+    ch.reset(new StreamChannel);
+  }
+}
+
+// A tone on one channel of a stream comes out of the mixer on that channel's side only, the other side
+// silent; mono sounds on both sides alike.
+TEST_F(StreamTest, ChannelsMixDownToTheirSides) {
+  enum { LEFT, RIGHT, BOTH };
+  struct Case {
+    int channels, solo, side;
+    const char* layout;
+  } cases[] = {
+      {6, 0, LEFT, "5.1, front left"},    {3, 2, RIGHT, "L C R, right"}, {8, 2, RIGHT, "7.1, front right"},
+      {4, 0, LEFT, "quad, front left"},   {2, 1, RIGHT, "stereo, right"}, {1, 0, BOTH, "mono"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    OggToneSpec spec;
+    spec.channels = c.channels;
+    spec.soloChannel = c.solo;
+    spec.seconds = 1.0;
+    std::vector<unsigned char> bytes;
+    std::string error;
+    ASSERT_TRUE(MakeOggVorbis(spec, &bytes, &error)) << error;
+    bgm = {{"bgm01.ogg", bytes}};
+    Open("bgm01.ogg");
+    std::vector<int16_t> out = Play(705, 1000);
+    EXPECT_EQ(ch->state.load(), (uint32_t)CHANNEL_STOPPED);
+    int peak[2] = {0, 0}, sounding[2] = {0, 0};
+    for (size_t i = 0; i < out.size(); i++) {
+      peak[i % 2] = std::max(peak[i % 2], std::abs((int)out[i]));
+      sounding[i % 2] += out[i] != 0;
+    }
+    int side = c.side == BOTH ? LEFT : c.side;
+    EXPECT_GT(peak[side], 2000) << "the tone's side";
+    EXPECT_GT(sounding[side], 44100 * 9 / 10) << "the tone's second is heard whole";
+    if (c.side == BOTH) {
+      EXPECT_EQ(peak[0], peak[1]);
+      EXPECT_EQ(sounding[0], sounding[1]);
+    } else {
+      EXPECT_EQ(peak[1 - c.side], 0) << "the other side";
+    }
+    DestroyStreamChannel(ch.get());
+    created = 0;
+    ch.reset(new StreamChannel);
+  }
 }
 
 // The mixer hears the decoded stream exactly (44.1 kHz stereo at full volume passes through unchanged), then

@@ -8,7 +8,8 @@ enum OggToneKind { OGG_SINE = 0, OGG_CHORD = 1, OGG_SILENCE = 2 };
 struct OggToneSpec {
   OggToneKind kind = OGG_SINE;
   int rate = 44100;       // samples per second
-  int channels = 2;       // 1 or 2
+  int channels = 2;       // 1 to 8, in Vorbis's order
+  int soloChannel = -1;   // -1: every channel sounds (the second at half level); else this channel alone
   double seconds = 1.0;
   double frequency = 440.0;  // the tone, or the chord's root (root, major third, fifth)
   double amplitude = 0.5;    // 0..1
