@@ -24,9 +24,9 @@ rm -f "$game/RIO.ARC"
 # The text colour list goes with the scripts.
 "$build/tools/arcpack" create "$game/RIO.ARC" "${scripts[@]}" "$src/txtcolor.def" >/dev/null
 
-# The sample's sounds, made by oggmake: music (bgm.arc), a voice (voice.arc), and in se.arc the script's effect,
-# the quick-save sound and the popup menu's opening sound.
-"$build/tools/oggmake" "$work/bgm01.ogg" chord --seconds 12 --amp 0.5
+# The sample's sounds, made by oggmake: music in 5.1 (bgm.arc), a voice (voice.arc), and in se.arc the script's
+# effect, the quick-save sound and the popup menu's opening sound.
+"$build/tools/oggmake" "$work/bgm01.ogg" chord --channels 6 --seconds 12 --amp 0.5
 "$build/tools/oggmake" "$work/v001.ogg" sine --seconds 1.5 --freq 330 --amp 0.5
 "$build/tools/oggmake" "$work/se01.ogg" sine --seconds 0.4 --freq 1320 --amp 0.4
 "$build/tools/oggmake" "$work/qsave.ogg" sine --seconds 0.15 --freq 1760 --amp 0.3

@@ -1,5 +1,5 @@
 // oggmake: writes an Ogg Vorbis test tone.
-//   oggmake OUT.ogg [sine|chord|silence] [--rate N] [--channels 1|2] [--seconds S] [--freq HZ] [--amp A]
+//   oggmake OUT.ogg [sine|chord|silence] [--rate N] [--channels 1..8] [--seconds S] [--freq HZ] [--amp A]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 static int Usage() {
   fprintf(stderr,
-          "usage: oggmake OUT.ogg [sine|chord|silence] [--rate N] [--channels 1|2] [--seconds S] [--freq HZ] "
+          "usage: oggmake OUT.ogg [sine|chord|silence] [--rate N] [--channels 1..8] [--seconds S] [--freq HZ] "
           "[--amp A]\n");
   return 2;
 }
