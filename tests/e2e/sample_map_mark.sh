@@ -1,36 +1,56 @@
 #!/usr/bin/env bash
-# The sample's map scene (sample/MAPS.txt) with its own pictures: the two characters that stood over the mill
-# and the harbour step aside, and the map's instruction is on show with the map from the moment it appears,
-# no message waiting before it. What the words say works at once, with no click first: the place under the
-# pointer gets a golden rim while the pointer is on it, the arrow keys move the rim (Up and Down between the
-# hill and the two places below it), and Return on the marked place, or a click on a place, picks it: the
-# place's line follows with the rim left on the picked place, which the map no longer moves.
+# The sample's map scene (sample/MAPS.txt) with its own pictures, reached as the game reaches it: after the
+# weather scene, whose snow the game stops before the map. The two characters that stood over the mill and
+# the harbour step aside, and the map's instruction is on show with the map from the moment it appears, no
+# message waiting before it, and no flake over it; each place shows its name across its middle. What the words
+# say works at once, with no click first: the place under the pointer gets a golden rim while the pointer is on
+# it, the arrow keys move the rim (Up and Down between the hill and the two places below it), with the marked
+# place's name whole inside its rim, and Return on the marked place, or a click on a place, picks it: the
+# place's line follows with the rim left on the picked place, which the map no longer moves. At 16 bits (the
+# keys) and at 32 (the click).
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 make_sample
 art=$TMP/art
 mkdir -p "$art"
-# The characters as the sample leaves them before its map: the first on layer 1, a second on layer 3.
-cat >"$art/START.txt" <<'SCR'
+# What the game does between its weather scene and its map, taken from sample/GAME.txt: its own lines, with
+# the calls of the scenes in between left out, down to the call of the map.
+game=$(sed -n '/CALL "WEATHER"/,/CALL "MAPS"/p' "$SRC/sample/GAME.txt" | sed '1d; /CALL "MAPS"/b; /^ *CALL /d')
+grep -q 'CALL "MAPS"' <<<"$game" || fail "sample/GAME.txt calls no MAPS after WEATHER"
+# The stage as the sample leaves it before its map: the first character on layer 1, a second on layer 3, and
+# the fine snow that the weather scene leaves falling behind the sun.
+{
+  cat <<'SCR'
   BG_LOAD 0, 0, 0, 0, "bgfield"
   SPRITE_LOAD 0, 140, 180, 0, 0, "chara"
   SPRITE_LOAD 2, 440, 180, 0, 0, "charb"
   TRANSITION 0, 0
-  CALL "MAPS"
+  FIL_LOAD "bgfield"
+  WEATHER 1, 1
+  TIMER_START 20              ; two seconds of it, down the whole frame
+  WAIT
+SCR
+  echo "$game"
+  cat <<'SCR'
 loop:
   WAIT
   GOTO loop
 SCR
+} >"$art/START.txt"
 "$BUILD/tools/scrasm" "$art/START.txt" "$TMP/START.scr" || fail "scrasm"
 "$BUILD/tools/scrasm" "$SRC/sample/MAPS.txt" "$TMP/MAPS.scr" || fail "scrasm: the sample's map"
 rm -f "$GAME/RIO.ARC"
 "$BUILD/tools/arcpack" create "$GAME/RIO.ARC" "$TMP/START.scr" "$TMP/MAPS.scr" >/dev/null || fail "arcpack"
 
 # Colours of sampleart's map: the parchment, the mill's inside, the harbour's inside, a place's dark frame,
-# the rim.
-parchment="225 205 160" mill="170 90 60" harbour="60 100 170" frame="90 70 40" rim="255 236 140"
+# the rim, the places' names.
+parchment="225 205 160" mill="170 90 60" harbour="60 100 170" frame="90 70 40" rim="255 236 140" ink="255 244 210"
 declare -A at=([hill]="321 180" [mill]="91 340" [harbour]="541 385")  # each place's left frame
+# Each place's box, and its name's lettering centred across its middle: its box (left, top, width, height) and
+# its number of pixels (font pixels of 3 x 3: MILL 51, HILL 50, HARBOUR 122).
+declare -A place=([hill]="320 110 180 140" [mill]="90 260 200 160" [harbour]="540 300 200 170")
+declare -A name=([hill]="375 169 69 21 450" [mill]="155 329 69 21 459" [harbour]="578 374 123 21 1098")
 
 # only PLACE: the rim stands on that place's left frame and on no other.
 only() {
@@ -41,6 +61,13 @@ only() {
   done
 }
 rims() { local p; for p in hill mill harbour; do echo -n "$p $(pixel "$WIN" ${at[$p]}); "; done; }
+# named PLACE: the place's name is whole, all its pixels in the name's ink and no other pixel of the place.
+named() { [ "$(near_box "$WIN" ${place[$1]} $ink)" = "${name[$1]}" ]; }
+# Parchment where no flake falls: the strip under the instruction and above the hill's mark, and the foot of
+# the map below the places' marks, between the characters.
+flakeless() {
+  [ "$(count "$WIN" 90 80 650 16 $parchment)" = 0 ] && [ "$(count "$WIN" 90 484 650 116 $parchment)" = 0 ]
+}
 # The instruction's two lines stand in the strip (40, 20)-(760, 80) above the hill, in dark ink on the parchment.
 words_shown() { [ "$(count "$WIN" 40 20 720 60 $parchment)" -ge 1000 ]; }
 # The message window's place, (300, 500)-(500, 560), shows the parchment (no window) or is covered by the window.
@@ -49,17 +76,23 @@ window_on() { local n; n=$(count "$WIN" 300 500 200 60 $parchment) && [ "$n" -ge
 # hover X Y: the pointer to (X, Y) of the frame in two steps, so that the program sees it move.
 hover() { xdotool mousemove --window "$WIN" $(($1 - 10)) $(($2 - 10)); sleep 0.3; xdotool mousemove --window "$WIN" "$1" "$2"; }
 
-# map_shown: starts the game (the pointer parked away from the places) and waits for the map with its
-# instruction and no message window; it then reads the map every frame.
+# map_shown DEPTH: starts the game at DEPTH bits (the pointer parked away from the places) and waits for the
+# map with its instruction, the places' names, no message window and no snow; it then reads the map every frame.
 map_shown() {
+  local p
   xdotool mousemove 0 0
-  start_game 32
+  start_game "$1"
   # The mill at (250, 400) and the harbour's left part (600, 400) were under the characters.
-  wait_for 15 near "$WIN" 250 400 $mill || fail "the mill stays hidden: $(pixel "$WIN" 250 400): $(cat "$TMP/run32.out")"
+  wait_for 20 near "$WIN" 250 400 $mill || fail "the mill stays hidden: $(pixel "$WIN" 250 400): $(cat "$TMP/run$1.out")"
   wait_for 5 near "$WIN" 600 400 $harbour || fail "the harbour stays hidden: $(pixel "$WIN" 600 400)"
   wait_for 5 near "$WIN" 91 340 $frame || fail "the mill is marked before the map is read: $(pixel "$WIN" 91 340)"
+  flakeless || fail "$1: snow falls over the map: $(count "$WIN" 90 80 650 16 $parchment) and" \
+    "$(count "$WIN" 90 484 650 116 $parchment) pixels off the parchment"
   words_shown || fail "the map's instruction is not on show: $(count "$WIN" 40 20 720 60 $parchment) inked pixels"
   window_off || fail "a message window stands over the map: $(pixel "$WIN" 400 540)"
+  for p in hill mill harbour; do
+    named $p || fail "$1: the $p's name is not on it: $(near_box "$WIN" ${place[$p]} $ink), want ${name[$p]}"
+  done
 }
 
 # picked PLACE OTHER: the place's line is on show in the message window, the rim stays on PLACE, and the map is
@@ -76,7 +109,7 @@ picked() {
 start_xvfb
 
 # The pointer first, then the keys and Return, all while the instruction is on show and with no click.
-map_shown
+map_shown 16
 hover 190 340
 wait_for 5 near "$WIN" 91 340 $rim || fail "the mill under the pointer is not marked: $(pixel "$WIN" 91 340)"
 hover 410 30
@@ -90,13 +123,14 @@ for step in Down:hill Down:mill Right:harbour Up:hill Left:mill; do
   wait_for 5 only "${step#*:}" ||
     fail "${step%%:*} did not move the mark to the ${step#*:}: $(rims)"
   words_shown && window_off || fail "the map's screen changed with ${step%%:*}: $(pixel "$WIN" 400 540)"
+  named "${step#*:}" || fail "the rim covers the ${step#*:}'s name: $(near_box "$WIN" ${place[${step#*:}]} $ink)"
 done
 xdotool key --window "$WIN" Return
 picked mill harbour
 stop "$PID"
 
 # A click on a place, the first click of the run, picks it.
-map_shown
+map_shown 32
 hover 640 385
 wait_for 5 only harbour || fail "the harbour under the pointer is not marked: $(rims)"
 xdotool click --window "$WIN" 1

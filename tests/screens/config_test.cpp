@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/cpu.h"
 #include "app/fonts.h"
 #include "app/framedraw.h"
 #include "display/display.h"
@@ -263,85 +264,134 @@ TEST_F(ConfigTest, DrawsValuesHoverAndMutes) {
   for (int c = 0; c < 4; c++) EXPECT_NE(CellColour(0, c), selected);
 }
 
-// A mask of w x h bytes cropped to its non-zero bytes' bounding box, 1 for each of them; the box's size in
-// `*cw` x `*ch` (0 x 0 for a blank mask).
-std::vector<unsigned char> Crop(const std::vector<unsigned char>& mask, int w, int h, int* cw, int* ch) {
+// Ink cropped to its bounding box: the box's top-left and size (0 x 0 for none) and 1 for each inked pixel.
+struct Ink {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<unsigned char> mask;
+};
+
+// A mask of w x h bytes whose top-left stands at (x, y), cropped to its non-zero bytes.
+Ink Crop(const std::vector<unsigned char>& mask, int x, int y, int w, int h) {
   int l = w, t = h, r = -1, b = -1;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      if (mask[(size_t)y * w + x]) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
-  *cw = r < 0 ? 0 : r - l + 1, *ch = r < 0 ? 0 : b - t + 1;
-  std::vector<unsigned char> out((size_t)*cw * *ch);
-  for (int y = 0; y < *ch; y++)
-    for (int x = 0; x < *cw; x++) out[(size_t)y * *cw + x] = mask[(size_t)(t + y) * w + l + x] != 0;
+  for (int py = 0; py < h; py++)
+    for (int px = 0; px < w; px++)
+      if (mask[(size_t)py * w + px]) l = std::min(l, px), t = std::min(t, py), r = std::max(r, px), b = std::max(b, py);
+  Ink out;
+  if (r < 0) return out;
+  out.x = x + l, out.y = y + t, out.w = r - l + 1, out.h = b - t + 1;
+  out.mask.resize((size_t)out.w * out.h);
+  for (int py = 0; py < out.h; py++)
+    for (int px = 0; px < out.w; px++) out.mask[(size_t)py * out.w + px] = mask[(size_t)(t + py) * w + l + px] != 0;
   return out;
 }
 
-// The ink inside a cell's rim of 2 pixels (the pixels that differ from `fill`), cropped.
-std::vector<unsigned char> InkIn(SlotId slot, const ConfigRect& d, uint32_t fill, int* cw, int* ch) {
-  int w = d.right - d.left - 4, h = d.bottom - d.top - 4;
-  std::vector<unsigned char> mask((size_t)w * h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      mask[(size_t)y * w + x] = GetPixel(SlotSurface(slot), d.left + 2 + x, d.top + 2 + y) != fill;
-  return Crop(mask, w, h, cw, ch);
+// The ink of the box (l, t)-(r, b), ends exclusive, on a slot: the pixels that differ from the one at its
+// top-left (a cell's fill inside its rim, the sheet's background), cropped.
+Ink InkIn(SlotId slot, int l, int t, int r, int b) {
+  const uint32_t fill = GetPixel(SlotSurface(slot), l, t);
+  std::vector<unsigned char> mask((size_t)(r - l) * (b - t));
+  for (int y = t; y < b; y++)
+    for (int x = l; x < r; x++) mask[(size_t)(y - t) * (r - l) + x - l] = GetPixel(SlotSurface(slot), x, y) != fill;
+  return Crop(mask, l, t, r - l, b - t);
 }
 
-// The lettering of `word`, cropped.
-std::vector<unsigned char> WordInk(const char* word, int* cw, int* ch) {
+// The lettering of `word`, cropped, at (0, 0).
+Ink Lettering(const char* word) {
   int w = 0, h = 0;
   std::vector<unsigned char> cover = LetteringCoverage(word, 1, &w, &h);
-  return Crop(cover, w, h, cw, ch);
+  return Crop(cover, 0, 0, w, h);
 }
 
-// Every two-cell switch shows the word of what its cell sets, resting, hovered and selected, at 16 bits (both
-// layouts), 24 and 32: the cell lit for a setting's value carries that value's word, and nothing else is inked
-// inside its rim.
+// `ink` is `word`'s lettering, pixel for pixel, and nothing more.
+::testing::AssertionResult Says(const Ink& ink, const char* word) {
+  Ink want = Lettering(word);
+  if (ink.w == want.w && ink.h == want.h && ink.mask == want.mask) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "ink of " << ink.w << " x " << ink.h << " at (" << ink.x << ", " << ink.y
+                                       << "), not the " << want.w << " x " << want.h << " lettering of " << word;
+}
+
+// Every cell of the sheet that can say what it does in a word shows the word, resting, hovered and selected, at
+// 16 bits (both layouts), 24 and 32, and nothing else is inked inside its rim; so does the processor indicator
+// for each processor; the captions of the boxes with arrows stand above the box's left edge.
 struct ConfigWords : ConfigTest, ::testing::WithParamInterface<int> {
   void SetUp() override { SetUpAt(kTestFormats[GetParam()]); }
+  void TearDown() override {
+    SetCpuidSource(nullptr, nullptr);
+    ConfigTest::TearDown();
+  }
+  // A processor whose leaf 1 reports `edx`.
+  static inline uint32_t edx = 0;
+  static int Has() { return 1; }
+  static void Query(uint32_t leaf, uint32_t regs[4]) {
+    regs[0] = leaf == 0 ? 1 : 0, regs[1] = regs[2] = 0, regs[3] = leaf == 1 ? edx : 0;
+  }
 };
 
-TEST_P(ConfigWords, SwitchCellsCarryTheirWords) {
+TEST_P(ConfigWords, EveryCellSaysWhatItIs) {
   SettingsRecord& st = Settings;
-  // The row, its setting, the value that lights each cell, each cell's word.
+  // The row, its setting and the value that lights each cell (no setting: buttons, which the screen never
+  // shows selected), each cell's word.
   const struct {
     int32_t row;
     uint32_t* field;
-    uint32_t value[2];
-    const char* word[2];
+    uint32_t value[4];
+    const char* word[4];
   } rows[] = {
+      {0, &st.MsgSpeed, {0, 1, 2, 3}, {"SLOW", "MID", "FAST", "NOW"}},
       {2, &st.SkipType, {1, 0}, {"READ", "ALL"}},        {3, &st.AutoSkip, {1, 0}, {"ON", "OFF"}},
       {5, &st.EffectSkip, {1, 0}, {"ON", "OFF"}},        {6, &st.SystemDraw, {0, 1}, {"GAME", "SYSTEM"}},
       {7, &st.UseFilt, {1, 0}, {"ON", "OFF"}},           {8, &st.DisplayMode, {0, 1}, {"WINDOW", "FULL SCREEN"}},
       {12, &st.DeactiveSnd, {1, 0}, {"ON", "OFF"}},      {13, &st.RButtonMode, {0, 1}, {"HIDE", "MENU"}},
-      {14, &st.EnableJoyPad, {1, 0}, {"ON", "OFF"}},
+      {14, &st.EnableJoyPad, {1, 0}, {"ON", "OFF"}},     {15, nullptr, {}, {"TITLE"}},
+      {16, nullptr, {}, {"CLOSE"}},
   };
   ASSERT_EQ(OpenConfigScreen(), 1);
   TransitionState.active = 0;
-  const SlotId scene = (SlotId)TransitionState.newScene;
+  const SlotId scene = (SlotId)TransitionState.newScene, sheet = 616;
   for (const auto& k : rows)
-    for (int32_t c = 0; c < 2; c++) {
+    for (int32_t c = 0, n = ConfigCellCount(k.row); c < n; c++) {
       ConfigRect d{}, s{};
       ASSERT_TRUE(ConfigCellRects(k.row, c, &d, &s));
-      int ww = 0, wh = 0;
-      std::vector<unsigned char> want = WordInk(k.word[c], &ww, &wh);
       uint32_t fills[3];
       for (int look = 0; look < 3; look++) {  // resting, hovered, selected
-        *k.field = k.value[look == 2 ? c : 1 - c];
+        if (k.field) *k.field = k.value[look == 2 ? c : (c + 1) % n];
         ConfigScreen.hoverRow = look == 1 ? k.row : -1;
         ConfigScreen.hoverColumn = look == 1 ? c : -1;
         ASSERT_EQ(DrawConfigScreen(1), 1);
-        fills[look] = CellColour(k.row, c);
-        int w = 0, h = 0;
-        std::vector<unsigned char> ink = InkIn(scene, d, fills[look], &w, &h);
-        EXPECT_EQ(w, ww) << "row " << k.row << " cell " << c << " look " << look;
-        EXPECT_EQ(h, wh) << "row " << k.row << " cell " << c << " look " << look;
-        EXPECT_TRUE(ink == want) << "row " << k.row << " cell " << c << " look " << look;
+        SlotId slot = scene;
+        ConfigRect r = d;
+        if (look == 2 && !k.field) slot = sheet, r = {s.left + 176, s.top, s.right + 176, s.bottom};
+        fills[look] = Pixel(slot, r.left + 2, r.top + 2);
+        EXPECT_TRUE(Says(InkIn(slot, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2), k.word[c]))
+            << "row " << k.row << " cell " << c << " look " << look;
       }
       EXPECT_NE(fills[0], fills[1]) << "row " << k.row << " cell " << c;
       EXPECT_NE(fills[1], fills[2]) << "row " << k.row << " cell " << c;
       EXPECT_NE(fills[0], fills[2]) << "row " << k.row << " cell " << c;
     }
+  // The processor indicator at (744, 36)-(784, 80): SSE when the processor has it, else MMX.
+  const struct {
+    uint32_t edx;
+    const char* word;
+  } cpus[] = {{1u << 23 | 1u << 25, "SSE"}, {1u << 23, "MMX"}};
+  SetCpuidSource(Has, Query);
+  for (const auto& k : cpus) {
+    edx = k.edx;
+    ASSERT_EQ(DrawConfigScreen(1), 1);
+    EXPECT_TRUE(Says(InkIn(scene, 746, 38, 782, 78), k.word));
+  }
+  // The font's name box at (28, 198) and the auto wait's dots at (84, 356), each with its arrows to the right
+  // up to x 188: the row's name stands above the box, from its left edge, and is all the ink above the group.
+  const struct {
+    const char* name;
+    int left, top;
+  } captions[] = {{"FONT", 28, 198}, {"AUTO WAIT", 84, 356}};
+  for (const auto& k : captions) {
+    Ink ink = InkIn(scene, k.left - 8, k.top - 14, 196, k.top);
+    EXPECT_TRUE(Says(ink, k.name));
+    EXPECT_EQ(ink.x, k.left) << k.name;
+    EXPECT_EQ(ink.y, k.top - 12) << k.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ConfigWords, ::testing::Values(0, 1, 2, 3),

@@ -576,27 +576,36 @@ static int BuildWeatherArt(std::vector<ArcInputFile>* files, std::string* error)
 }
 
 // The configuration screen's picture: frame 1 the background with every cell's resting plate, frame 2 the
-// sheet of looks at the places the screen's table reads them from. Each cell of a two-cell switch carries
-// the word of what it sets in all three looks, since the screen copies a look opaquely over the plate.
+// sheet of looks at the places the screen's table reads them from. A cell that can say what it does in a
+// short word (a message speed, a switch's setting, TITLE, CLOSE) carries it in all three looks, since the
+// screen copies a look opaquely over the plate; so do the processor indicator's two pictures.
 static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) {
   const ConfigArtLayout& C = ConfigArt();
   Art bg(800, 600);
   bg.Paint([](int, int y) { return 1 + 0 * y; }, {30, 36, 60}, 255);
   bg.Paint([](int x, int y) { return InRoundRect(x, y, 12, 24, 788, 588, 16); }, {44, 52, 88}, 255);
   Art sheet(C.sheetWidth, C.sheetHeight);
-  auto cell = [](Art& a, int l, int t, int r, int b, Rgb fill, Rgb rim) {
+  // A cell from (l, t) to (r, b), exclusive: its rim of 2 pixels and its fill, and `word` centred in ink.
+  auto cell = [](Art& a, int l, int t, int r, int b, Rgb fill, Rgb rim, const char* word = nullptr, Rgb ink = {}) {
     a.Paint([&](int x, int y) { return x >= l && x < r && y >= t && y < b; }, rim, 255);
     a.Paint([&](int x, int y) { return x >= l + 2 && x < r - 2 && y >= t + 2 && y < b - 2; }, fill, 255);
+    if (word) PaintText(&a, word, (l + r - TextWidth(word, 1)) / 2, (t + b - 7) / 2, 1, ink);
   };
-  // Each row's name above its first cell, and again in its explanation strip.
+  // Each row's name, in its explanation strip and above its first cell; TITLE and CLOSE say it inside theirs.
   static const char* const kRowNames[17] = {
       "MESSAGE SPEED", "FONT",  "SKIP",        "AUTO SKIP",    "AUTO WAIT",      "EFFECT SKIP",
       "SYSTEM CURSOR", "FILTER", "FULL SCREEN", "VOICE",        "EFFECTS",        "MUSIC",
       "SOUND WHILE INACTIVE",   "RIGHT BUTTON", "GAME PAD",     "TITLE",          "CLOSE"};
-  // The two-cell switches' words, in the order of the screen's cells: what a click on each sets.
-  static const char* const kSwitchWords[kConfigRows][2] = {
-      {}, {}, {"READ", "ALL"}, {"ON", "OFF"}, {}, {"ON", "OFF"}, {"GAME", "SYSTEM"}, {"ON", "OFF"},
-      {"WINDOW", "FULL SCREEN"}, {}, {}, {}, {"ON", "OFF"}, {"HIDE", "MENU"}, {"ON", "OFF"}, {}, {}};
+  // The words inside the cells, in the order of the screen's cells: what a click on each sets or does.
+  static const char* const kCellWords[kConfigRows][4] = {
+      {"SLOW", "MID", "FAST", "NOW"}, {}, {"READ", "ALL"}, {"ON", "OFF"}, {}, {"ON", "OFF"},
+      {"GAME", "SYSTEM"}, {"ON", "OFF"}, {"WINDOW", "FULL SCREEN"}, {}, {}, {}, {"ON", "OFF"},
+      {"HIDE", "MENU"}, {"ON", "OFF"}, {"TITLE"}, {"CLOSE"}};
+  // The rows whose arrows stand right of a box that shows the value (the font's name, the auto wait's
+  // dots): their name stands above the box, naming box and arrows together.
+  const struct {
+    int row, x, y;
+  } kBoxCaptions[2] = {{1, 28, 198}, {4, 84, 356}};
   // A cell's three looks: resting on the background, hovered and selected on the sheet; the words light on
   // the dark plate and dark on the two light looks.
   const struct {
@@ -608,13 +617,16 @@ static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) 
                  {&sheet, 1, 176, {C.selected.r, C.selected.g, C.selected.b}, {255, 240, 200}, {16, 20, 48}}};
   const Rgb ink{220, 225, 245};
   for (const ConfigArtCell& k : C.cells) {
-    if (k.column == 0) PaintText(&bg, kRowNames[k.row], k.dst[0], k.dst[1] - 12, 1, ink);
-    const char* word = k.column < 2 ? kSwitchWords[k.row][k.column] : nullptr;
+    const char* word = k.column < 4 ? kCellWords[k.row][k.column] : nullptr;
+    if (k.column == 0 && !(word && !strcmp(word, kRowNames[k.row]))) {  // a cell named inside needs no caption
+      int x = k.dst[0], y = k.dst[1];
+      for (const auto& b : kBoxCaptions)
+        if (b.row == k.row) x = b.x, y = b.y;
+      PaintText(&bg, kRowNames[k.row], x, y - 12, 1, ink);
+    }
     for (const auto& look : looks) {
       const int* r = look.onSheet ? k.src : k.dst;
-      int l = r[0] + look.dx, t = r[1], rr = r[2] + look.dx, b = r[3];
-      cell(*look.art, l, t, rr, b, look.fill, look.rim);
-      if (word) PaintText(look.art, word, (l + rr - TextWidth(word, 1)) / 2, (t + b - 7) / 2, 1, look.ink);
+      cell(*look.art, r[0] + look.dx, r[1], r[2] + look.dx, r[3], look.fill, look.rim, word, look.ink);
     }
   }
   for (int r = 0; r < 17; r++) {  // explanation strips: the row's name
@@ -625,8 +637,8 @@ static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) 
     cell(sheet, 28 * v, 436, 28 * v + 28, 460, {20, 20, 40}, {200, 200, 230});
     for (int i = 0; i <= v; i++) sheet.Paint([&](int x, int y) { return x == 28 * v + 3 + 2 * i && y >= 446 && y < 452; }, {255, 255, 255}, 255);
   }
-  cell(sheet, 0, 460, 40, 504, {120, 60, 160}, {220, 200, 240});   // MMX
-  cell(sheet, 40, 460, 80, 504, {60, 140, 160}, {200, 240, 240});  // SSE
+  cell(sheet, 0, 460, 40, 504, {120, 60, 160}, {220, 200, 240}, "MMX", looks[0].ink);
+  cell(sheet, 40, 460, 80, 504, {60, 140, 160}, {200, 240, 240}, "SSE", looks[0].ink);
   return Add(files, "cfgbg.wip", 24, {bg.Picture(), sheet.Picture()}, error);
 }
 

@@ -26,8 +26,9 @@ struct InterfaceArtLayout {
 const InterfaceArtLayout& InterfaceArt();
 
 // The painted configuration sheet, which tests read back: every cell's destination and source rectangle and
-// the colours of the hover and selected looks (each look a rim of 2 pixels around its colour; a two-cell
-// switch's cells carry their word, 7 pixels tall, at the centre).
+// the colours of the hover and selected looks (each look a rim of 2 pixels around its colour; the cells of the
+// message speed, of the two-cell switches, TITLE and CLOSE, and the processor indicator's MMX and SSE carry
+// their word, 7 pixels tall, at the centre).
 struct ConfigArtColour {
   int r, g, b;
 };

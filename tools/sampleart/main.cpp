@@ -11,8 +11,8 @@
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
 // 96 x 96), which belongs in "effect.arc". For the region map: mapview.wip (800 x 600, a map with three
-// places: the mill, the hill and the harbour, under the words that tell how to pick one), its click map
-// smap.tbl with the mask smapmsk.msk, and the marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
+// places, each named on it: the mill, the hill and the harbour, under the words that tell how to pick one),
+// its click map smap.tbl with the mask smapmsk.msk, and the marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
 // game's name over the hills and the plates BEGIN and LOAD), title.tbl with titlemsk.msk, a place over each
 // plate, and the plates' mark tmark.wip/.msk.
 #include <sys/stat.h>
@@ -163,15 +163,17 @@ Canvas Panel() {
 }
 
 // The three places of the region map, as the map draws them and the click map covers them: left, top,
-// right, bottom on the screen; the colour of the place; its cell of the keys' grid (row, column). The grid
-// lays them as they stand: the hill above, the mill and the harbour side by side below it, so that Up and
-// Down move between the hill and the lower two, and Left and Right between the mill and the harbour.
+// right, bottom on the screen; the colour of the place; its name, written across its middle; its cell of the
+// keys' grid (row, column). The grid lays them as they stand: the hill above, the mill and the harbour side by
+// side below it, so that Up and Down move between the hill and the lower two, and Left and Right between the
+// mill and the harbour.
 const struct {
   double l, t, r, b;
   Rgb colour;
+  const char* name;
   int row, column;
-} kPlaces[3] = {{90, 260, 290, 420, {170, 90, 60}, 10, 3}, {320, 110, 500, 250, {80, 140, 70}, 5, 8},
-                {540, 300, 740, 470, {60, 100, 170}, 10, 12}};
+} kPlaces[3] = {{90, 260, 290, 420, {170, 90, 60}, "MILL", 10, 3}, {320, 110, 500, 250, {80, 140, 70}, "HILL", 5, 8},
+                {540, 300, 740, 470, {60, 100, 170}, "HARBOUR", 10, 12}};
 
 // The title's two plates, BEGIN and LOAD, side by side at the foot between the characters: left, top, right,
 // bottom on the screen, the plate's word, and its cell of the keys' grid (row, column): one row, BEGIN on the
@@ -197,7 +199,8 @@ void Letter(Canvas* c, const char* text, int left, int right, int y, int scale, 
   }
 }
 
-// The map: parchment with a river, and three rounded places. Its instruction stands at the top, clear of
+// The map: parchment with a river, and three rounded places, each with its name across its middle in pale
+// ink over a shadow, well inside the golden rim of its mark. Its instruction stands at the top, clear of
 // the places and of the message window, on show for as long as the map is: the scene reads the map from the
 // moment it appears, with no message waiting before it (one would take the arrow keys for itself).
 const char* const kMapWords[2] = {"PICK A PLACE ON THE MAP",
@@ -209,6 +212,8 @@ Canvas MapView() {
   for (const auto& p : kPlaces) {
     c.Paint({90, 70, 40}, [&](double x, double y) { return Cover(RoundRect(x, y, p.l, p.t, p.r, p.b, 18)); });
     c.Paint(p.colour, [&](double x, double y) { return Cover(RoundRect(x, y, p.l + 5, p.t + 5, p.r - 5, p.b - 5, 14)); });
+    const int nameScale = 3;
+    Letter(&c, p.name, (int)p.l, (int)p.r, (int)(p.t + p.b - 7 * nameScale) / 2, nameScale, {255, 244, 210}, 2);
   }
   const int scales[2] = {3, 2}, tops[2] = {22, 62};
   for (int i = 0; i < 2; i++) Letter(&c, kMapWords[i], 0, 800, tops[i], scales[i], {70, 45, 25}, 0);

@@ -231,9 +231,11 @@ s = min($ww / 800, $wh / 600)
 print(int((($ww - 800 * s) / 2) + 780 * s), int((($wh - 600 * s) / 2) + 20 * s))")
 }
 
-# count WINDOW X Y W H R G B: the pixels of the frame rectangle (X, Y, W, H) that differ from (R, G, B) by
-# more than 24 on some channel (the frame is mapped onto the window, letterboxed when scaled).
-count() {
+# scan WINDOW X Y W H R G B: of the frame rectangle (X, Y, W, H) (the frame mapped onto the window, letterboxed
+# when scaled), the number of pixels that differ from (R, G, B) by more than 24 on some channel; then the box
+# (left, top, width, height, in frame pixels) of the pixels within 24 of it on every channel and their number,
+# in the window's pixels ("0 0 0 0 0" for none).
+scan() {
   local geo ww wh
   geo=$(geometry "$1") && read -r ww wh <<<"$geo" && [ -n "$wh" ] || return 1
   import -window "$1" "$TMP/shot.png" 2>/dev/null || return 1
@@ -245,13 +247,24 @@ ox, oy = (ww - 800 * s) / 2, (wh - 600 * s) / 2
 X, Y, W, H = int(ox + x * s), int(oy + y * s), max(1, int(w * s)), max(1, int(h * s))
 raw = subprocess.run(["convert", png, "-crop", f"{W}x{H}+{X}+{Y}", "-depth", "8", "rgb:-"],
                      capture_output=True, check=True).stdout
-n = 0
+n, near = 0, []
 for i in range(0, len(raw) - 2, 3):
     r, g, b = raw[i], raw[i + 1], raw[i + 2]
     if abs(r - R) > 24 or abs(g - G) > 24 or abs(b - B) > 24: n += 1
-print(n)
+    else: near.append(i // 3)
+if near:
+    cols, rows = [p % W for p in near], [p // W for p in near]
+    l, t = x + int(min(cols) / s), y + int(min(rows) / s)
+    box = f"{l} {t} {x + int(max(cols) / s) - l + 1} {y + int(max(rows) / s) - t + 1} {len(near)}"
+else:
+    box = "0 0 0 0 0"
+print(n, box)
 PY
 }
+# count WINDOW X Y W H R G B: the pixels of the rectangle that differ from the colour (scan).
+count() { local r; r=$(scan "$@") && echo "${r%% *}"; }
+# near_box WINDOW X Y W H R G B: the box of the rectangle's pixels near the colour and their number (scan).
+near_box() { local r; r=$(scan "$@") && echo "${r#* }"; }
 
 # pixel WINDOW X Y: "r g b" of the window's pixel.
 pixel() {
