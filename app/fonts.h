@@ -20,13 +20,14 @@ struct FontListRecord {
 
 extern FontListRecord FontList;
 
-// Makes the text font of face `face` (cut to 31 bytes on a character boundary): `height` > 0 is the cell
+// Makes the text font of face `face` (cut to 31 bytes on a character boundary; a face that is not installed
+// or does not cover Japanese gives the fallback face, as for the game's text): `height` > 0 is the cell
 // height, < 0 the character height, `width` the average character width (0: the face's proportions).
 // The font belongs to the caller (PlatformDestroyFont). 1 when a font was made.
 int CreateTextFont(PlatformFont** out, int32_t width, int32_t height, int smooth, const char* face);
 
-// Fills FontList with the installed fixed-pitch outline faces; the head becomes current when no face is named
-// by FontName.
+// Fills FontList with the installed fixed-pitch outline faces that cover Japanese; the head becomes current
+// when no face is named by FontName.
 void BuildFontList();
 
 // Accepts a fixed-pitch TrueType/OpenType face whose name does not begin with '@'. Always 1: go on.

@@ -24,6 +24,14 @@ static const int32_t kMaxFontPixels = 4096;
 // thread only.
 static FT_Library s_library;
 
+// 1 when a font of fontconfig's covers Japanese: the game's text is code page 932 throughout, so a font is
+// asked for with the Japanese character set, and a face without it has no glyph for most of the text.
+static int CoversJapanese(FcPattern* pattern) {
+  FcLangSet* langs;
+  return FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch &&
+         FcLangSetHasLang(langs, (const FcChar8*)"ja") != FcLangDifferentLang;
+}
+
 // 1 when the font fontconfig matched carries `family` (ignoring case) among its family names.
 static int PatternHasFamily(FcPattern* pattern, const char* family) {
   FcChar8* name;
@@ -32,13 +40,15 @@ static int PatternHasFamily(FcPattern* pattern, const char* family) {
   return 0;
 }
 
-// Finds the file of `family`. With `exact`, only a font that carries that family name is accepted; otherwise
-// fontconfig's best match is taken. Returns 1 with the file, face index and first family name.
+// Finds the file of `family`, asked for with the Japanese language. With `exact`, only a font that carries that
+// family name and covers Japanese is accepted; otherwise fontconfig's best match is taken. Returns 1 with the
+// file, face index and first family name.
 static int FindFaceUncached(const char* family, int exact, std::string* file, int* index, std::string* found) {
   if (!FcInit()) return 0;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return 0;
   FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
+  FcPatternAddString(pattern, FC_LANG, (const FcChar8*)"ja");
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -48,7 +58,7 @@ static int FindFaceUncached(const char* family, int exact, std::string* file, in
   int ok = 0;
   FcChar8* path;
   FcChar8* name;
-  if ((!exact || PatternHasFamily(match, family)) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+  if ((!exact || (PatternHasFamily(match, family) && CoversJapanese(match))) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
     *file = (const char*)path;
     *found = FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch ? (const char*)name : family;
@@ -164,14 +174,15 @@ void PlatformDestroyFont(PlatformFont* font) {
 int PlatformEnumFonts(int (*callback)(const PlatformFontDescription* font, void* user), void* user) {
   if (!callback || !FcInit()) return 0;
   FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_FONTFORMAT, FC_OUTLINE, (char*)nullptr);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_FONTFORMAT, FC_OUTLINE, FC_LANG, (char*)nullptr);
   FcFontSet* set = (pattern && objects) ? FcFontList(nullptr, pattern, objects) : nullptr;
   if (objects) FcObjectSetDestroy(objects);
   if (pattern) FcPatternDestroy(pattern);
   if (!set) return 0;
 
-  // One entry per family (its first name), ordered by the code page 932 bytes of the name. A family counts
-  // as a fixed-pitch outline family when one of its fonts is both.
+  // One entry per family (its first name), ordered by the code page 932 bytes of the name, made of the fonts
+  // that cover Japanese alone: the enumeration is made with the Japanese character set. A family counts as a
+  // fixed-pitch outline family when one of those fonts is both.
   struct Family {
     int fixedOutline, fixedPitch, outline;
   };
@@ -179,7 +190,7 @@ int PlatformEnumFonts(int (*callback)(const PlatformFontDescription* font, void*
   for (int i = 0; i < set->nfont; i++) {
     FcPattern* p = set->fonts[i];
     FcChar8* family;
-    if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    if (!CoversJapanese(p) || FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch) continue;
     std::string cp932;
     if (!Utf8ToCp932((const char*)family, &cp932) || cp932.empty()) continue;
     int spacing = FC_PROPORTIONAL;

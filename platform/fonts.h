@@ -3,7 +3,9 @@
 // A font is made for a face name (code page 932) and a size given the way the program's text code gives it:
 // a positive height is the cell height (ascent + descent of the face's Windows metrics), a negative height the
 // character (em) height, and a non-zero width the average character width; a zero width keeps the face's
-// proportions. A name that no installed family carries falls back to the IPA Gothic face.
+// proportions. The game's text is code page 932, so fonts are asked for, and families listed, with the
+// Japanese character set: a name that no installed family carries, or whose face does not cover Japanese,
+// falls back to the IPA Gothic face.
 #pragma once
 #include <cstdint>
 
@@ -34,6 +36,6 @@ struct PlatformFontDescription {
   int outline;            // 1: a TrueType or OpenType (CFF) outline face
 };
 
-// Calls `callback` once for each installed family whose name has a code page 932 form, in byte order of the
-// names; stops early when the callback returns 0. Returns the number of calls.
+// Calls `callback` once for each installed family that covers Japanese and whose name has a code page 932
+// form, in byte order of the names; stops early when the callback returns 0. Returns the number of calls.
 int PlatformEnumFonts(int (*callback)(const PlatformFontDescription* font, void* user), void* user);

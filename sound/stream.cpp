@@ -122,7 +122,8 @@ int OpenOggStream(StreamChannel* ch, int reopen) {
   ch->bufferBytes = 8 * ch->bytesPerSecond;
   // A chunk is at most 80 % of four seconds of 44.1 kHz audio in this channel count, and never more than
   // half of the buffer, so that the writer always finds room for it behind the play cursor; nor more than
-  // the staging buffer holds (from four channels on, the staging buffer is the smaller).
+  // the staging buffer holds. From three channels on the staging buffer is the limit wherever half the buffer
+  // (8 x channels x rate bytes) is larger than it: at three channels above 23,520 Hz, at four above 17,640 Hz.
   uint32_t cap = (uint32_t)(channels * 352800 * 0.8);
   if (cap > ch->bufferBytes / 2) cap = ch->bufferBytes / 2;
   if (cap > STREAM_STAGING_BYTES) cap = STREAM_STAGING_BYTES;

@@ -1,16 +1,20 @@
 // The list of installed faces the player picks from, and text fonts made on the installed Japanese face.
 #include "app/fonts.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "platform/cp932.h"
+#include "platform/glyphs.h"
 
 class FontListTest : public ::testing::Test {
  protected:
@@ -84,6 +88,24 @@ TEST_F(FontListTest, CallbackTakesFixedPitchOutlineFacesWithoutAtSign) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Mono", "A@B"}));
 }
 
+// The installed families (UTF-8 names) that fontconfig lists for `query`, e.g. ":lang=ja" or ":spacing=mono".
+static std::set<std::string> Families(const char* query) {
+  std::set<std::string> out;
+  FcPattern* pattern = FcNameParse((const FcChar8*)query);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, (char*)nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  FcChar8* family;
+  for (int i = 0; set && i < set->nfont; i++)
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) out.insert((const char*)family);
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return out;
+}
+
+// A fixed-pitch face installed here that does not cover Japanese (scripts/install-deps installs it).
+static const char* const kLatinOnlyFace = "DejaVu Sans Mono";
+
 TEST_F(FontListTest, InstalledFacesAreListedAndAFaceNotInstalledLeavesFontName) {
   strcpy(Settings.FontName, "No Such Face");
   BuildFontList();
@@ -101,6 +123,19 @@ TEST_F(FontListTest, InstalledFacesAreListedAndAFaceNotInstalledLeavesFontName) 
     if (n == "IPAGothic") ipa = true;
   }
   EXPECT_TRUE(ipa) << "fonts-ipafont-gothic is installed by scripts/install-deps";
+  // Only faces that carry Japanese: the fixed-pitch faces without it that this machine has are left out.
+  std::set<std::string> japanese = Families(":lang=ja");
+  for (const std::string& n : names) EXPECT_TRUE(japanese.count(Cp932ToUtf8(n.c_str()))) << n;
+  std::set<std::string> latinOnly;
+  for (const std::string& f : Families(":spacing=mono"))
+    if (!japanese.count(f)) latinOnly.insert(f);
+  ASSERT_TRUE(latinOnly.count(kLatinOnlyFace)) << "fonts-dejavu-core is installed by scripts/install-deps";
+  for (const std::string& f : latinOnly) {
+    std::string cp932;
+    if (Utf8ToCp932(f.c_str(), &cp932)) {
+      EXPECT_EQ(std::count(names.begin(), names.end(), cp932), 0) << f;
+    }
+  }
   // Building again frees the old list and finds the named face.
   strcpy(Settings.FontName, "IPAGothic");
   BuildFontList();
@@ -168,6 +203,43 @@ TEST(TextFontTest, FaceNotInstalledFallsBackToIpaGothic) {
     EXPECT_STREQ(font->familyUtf8, "IPAGothic");
     EXPECT_EQ(font->height, 20);
     PlatformDestroyFont(font);
+  }
+}
+
+// The game's text is Japanese: a face without Japanese (installed or not) draws it exactly as the fallback face
+// does, never as the missing-glyph box.
+TEST(TextFontTest, AFaceWithoutJapaneseDrawsTheTextAsTheFallbackFace) {
+  const uint32_t line[] = {0x8366, 0x815B, 0x835E, 0x82C8, 0x82B5, 0x8ABF, 'A'};  // データなし漢A
+  struct Drawn {
+    PlatformGlyphMetrics m;
+    std::vector<uint8_t> bits;
+  };
+  auto draw = [&](const char* face, std::vector<Drawn>* out) {
+    PlatformFont* font = nullptr;
+    ASSERT_TRUE(CreateTextFont(&font, 10, 22, 1, face)) << face;
+    for (uint32_t code : line) {
+      EXPECT_NE(FT_Get_Char_Index(font->face, PlatformCp932ToUnicode(code)), 0u) << face << " " << std::hex << code;
+      Drawn d;
+      int32_t size = PlatformGetGlyphGray(font, code, &d.m, nullptr, 0);
+      ASSERT_GT(size, 0) << face << " " << std::hex << code;
+      d.bits.resize((size_t)size);
+      ASSERT_EQ(PlatformGetGlyphGray(font, code, &d.m, d.bits.data(), (uint32_t)size), size);
+      out->push_back(d);
+    }
+    PlatformDestroyFont(font);
+  };
+  ASSERT_TRUE(Families(":spacing=mono").count(kLatinOnlyFace)) << "fonts-dejavu-core is installed by scripts/install-deps";
+  ASSERT_FALSE(Families(":lang=ja").count(kLatinOnlyFace));
+  std::vector<Drawn> reference;
+  draw("IPAGothic", &reference);
+  for (const char* face : {kLatinOnlyFace, "No Such Face", "IPAGothic"}) {
+    std::vector<Drawn> drawn;
+    draw(face, &drawn);
+    ASSERT_EQ(drawn.size(), reference.size()) << face;
+    for (size_t i = 0; i < drawn.size(); i++) {
+      EXPECT_EQ(drawn[i].bits, reference[i].bits) << face << " " << std::hex << line[i];
+      EXPECT_EQ(memcmp(&drawn[i].m, &reference[i].m, sizeof drawn[i].m), 0) << face << " " << std::hex << line[i];
+    }
   }
 }
 

@@ -456,13 +456,13 @@ TEST_F(ConfigTest, FontNameIsCutOnACharacterBoundary) {
 TEST_F(ConfigTest, FontChangeReLaysTheWaitingMessage) {
   strcpy(Settings.FontName, "IPAGothic");
   ASSERT_EQ(AddFontToList("IPAGothic"), 1);
-  ASSERT_EQ(AddFontToList("DejaVu Sans Mono"), 1);
+  ASSERT_EQ(AddFontToList("IPAPGothic"), 1);  // another face with Japanese, whose Latin letters differ
   Message("Wide Mmm text");
   RevealAll();
   std::vector<uint8_t> before(MsgWindowSkin.textLayer, MsgWindowSkin.textLayer + 800 * 140);
   ASSERT_EQ(OpenConfigScreen(), 1);
   Click(1, 0);
-  EXPECT_STREQ(Settings.FontName, "DejaVu Sans Mono");
+  EXPECT_STREQ(Settings.FontName, "IPAPGothic");
   MsgRecomposeRequest = 0;
   CloseConfigScreen();
   EXPECT_EQ(MsgRecomposeRequest, 1u);
