@@ -6,8 +6,9 @@
 # say works at once, with no click first: the place under the pointer gets a golden rim while the pointer is on
 # it, the arrow keys move the rim (Up and Down between the hill and the two places below it), with the marked
 # place's name whole inside its rim, and Return on the marked place, or a click on a place, picks it: the
-# place's line follows with the rim left on the picked place, which the map no longer moves. At 16 bits (the
-# keys) and at 32 (the click).
+# place's line follows with the rim left on the picked place, which the map no longer moves, and the
+# instruction gone from the map (it would say what no longer works). At 16 bits (the keys) and at 32 (the
+# click).
 set -uo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -68,8 +69,11 @@ named() { [ "$(near_box "$WIN" ${place[$1]} $ink)" = "${name[$1]}" ]; }
 flakeless() {
   [ "$(count "$WIN" 90 80 650 16 $parchment)" = 0 ] && [ "$(count "$WIN" 90 484 650 116 $parchment)" = 0 ]
 }
-# The instruction's two lines stand in the strip (40, 20)-(760, 80) above the hill, in dark ink on the parchment.
-words_shown() { [ "$(count "$WIN" 40 20 720 60 $parchment)" -ge 1000 ]; }
+# The instruction's two lines stand in the strip (40, 20)-(760, 80) above the hill, in dark ink on the parchment:
+# words_ink, the strip's pixels off the parchment.
+words_ink() { count "$WIN" 40 20 720 60 $parchment; }
+words_shown() { [ "$(words_ink)" -ge 1000 ]; }
+words_gone() { [ "$(words_ink)" = 0 ]; }
 # The message window's place, (300, 500)-(500, 560), shows the parchment (no window) or is covered by the window.
 window_off() { local n; n=$(count "$WIN" 300 500 200 60 $parchment) && [ "$n" -lt 100 ]; }
 window_on() { local n; n=$(count "$WIN" 300 500 200 60 $parchment) && [ "$n" -ge 5000 ]; }
@@ -88,17 +92,19 @@ map_shown() {
   wait_for 5 near "$WIN" 91 340 $frame || fail "the mill is marked before the map is read: $(pixel "$WIN" 91 340)"
   flakeless || fail "$1: snow falls over the map: $(count "$WIN" 90 80 650 16 $parchment) and" \
     "$(count "$WIN" 90 484 650 116 $parchment) pixels off the parchment"
-  words_shown || fail "the map's instruction is not on show: $(count "$WIN" 40 20 720 60 $parchment) inked pixels"
+  words_shown || fail "the map's instruction is not on show: $(words_ink) inked pixels"
   window_off || fail "a message window stands over the map: $(pixel "$WIN" 400 540)"
   for p in hill mill harbour; do
     named $p || fail "$1: the $p's name is not on it: $(near_box "$WIN" ${place[$p]} $ink), want ${name[$p]}"
   done
 }
 
-# picked PLACE OTHER: the place's line is on show in the message window, the rim stays on PLACE, and the map is
-# read no more: the pointer on OTHER, then Up (which would mark the hill), leave the rim where it is.
+# picked PLACE OTHER: the place's line is on show in the message window over the map without its instruction,
+# the rim stays on PLACE, and the map is read no more: the pointer on OTHER, then Up (which would mark the
+# hill), leave the rim where it is.
 picked() {
   wait_for 5 window_on || fail "no line followed the pick of the $1: $(pixel "$WIN" 400 540)"
+  words_gone || fail "the instruction stays after the pick of the $1: $(words_ink) inked pixels"
   only "$1" || fail "the rim left the picked $1: $(rims)"
   hover ${at[$2]}
   xdotool key --window "$WIN" Up

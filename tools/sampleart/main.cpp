@@ -11,8 +11,9 @@
 // cursor of those, the drawn cursor's sheet and mask, cursor.wip/.msk (one 32 x 32 cell: an arrow whose point
 // is the cell's top-left corner). Under OUTDIR/effect/, the effect animation sparkle.wip/.msk (8 frames of
 // 96 x 96), which belongs in "effect.arc". For the region map: mapview.wip (800 x 600, a map with three
-// places, each named on it: the mill, the hill and the harbour, under the words that tell how to pick one),
-// its click map smap.tbl with the mask smapmsk.msk, and the marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
+// places, each named on it: the mill, the hill and the harbour, under the words that tell how to pick one)
+// and mapplain.wip (the same map without the words, for after the pick), its click map smap.tbl with the
+// mask smapmsk.msk, and the marks mark1 to mark3.wip/.msk (a golden rim around each place). For the title: title.wip (800 x 600, the
 // game's name over the hills and the plates BEGIN and LOAD), title.tbl with titlemsk.msk, a place over each
 // plate, and the plates' mark tmark.wip/.msk.
 #include <sys/stat.h>
@@ -201,11 +202,13 @@ void Letter(Canvas* c, const char* text, int left, int right, int y, int scale, 
 
 // The map: parchment with a river, and three rounded places, each with its name across its middle in pale
 // ink over a shadow, well inside the golden rim of its mark. Its instruction stands at the top, clear of
-// the places and of the message window, on show for as long as the map is: the scene reads the map from the
-// moment it appears, with no message waiting before it (one would take the arrow keys for itself).
+// the places and of the message window, on show for as long as the map is read: the scene reads the map from
+// the moment it appears, with no message waiting before it (one would take the arrow keys for itself). With
+// `words` 0 the same map without them, which the scene shows once a place is picked and the words no longer
+// hold.
 const char* const kMapWords[2] = {"PICK A PLACE ON THE MAP",
                                   "CLICK A PLACE OR MOVE WITH THE ARROW KEYS AND PRESS RETURN"};
-Canvas MapView() {
+Canvas MapView(int words) {
   Canvas c(800, 600);
   c.Paint({225, 205, 160}, [](double, double) { return 1.0; });
   c.Paint({150, 180, 210}, [](double x, double y) { return Cover(std::fabs(y - 330 - 60 * std::sin(x / 120)) - 10); });
@@ -216,7 +219,7 @@ Canvas MapView() {
     Letter(&c, p.name, (int)p.l, (int)p.r, (int)(p.t + p.b - 7 * nameScale) / 2, nameScale, {255, 244, 210}, 2);
   }
   const int scales[2] = {3, 2}, tops[2] = {22, 62};
-  for (int i = 0; i < 2; i++) Letter(&c, kMapWords[i], 0, 800, tops[i], scales[i], {70, 45, 25}, 0);
+  for (int i = 0; i < 2 && words; i++) Letter(&c, kMapWords[i], 0, 800, tops[i], scales[i], {70, 45, 25}, 0);
   return c;
 }
 
@@ -443,7 +446,8 @@ int main(int argc, char** argv) {
     ok = 0;
   }
   for (const ArcInputFile& f : map) ok = ok && WriteBytes(out + "/" + f.name, f.data);
-  ok = ok && Write(out + "/mapview.wip", 24, MapView().Picture());
+  ok = ok && Write(out + "/mapview.wip", 24, MapView(1).Picture()) &&
+       Write(out + "/mapplain.wip", 24, MapView(0).Picture());
   for (int i = 0; i < 3 && ok; i++) {
     Canvas mark = PlaceMark(kPlaces[i].r - kPlaces[i].l, kPlaces[i].b - kPlaces[i].t);
     std::string name = out + "/mark" + std::to_string(i + 1);
