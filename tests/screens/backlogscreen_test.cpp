@@ -526,7 +526,22 @@ TEST_P(BacklogDraw, ThePage) {
   GlyphTextMode = 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, BacklogDraw, ::testing::Values(0, 3),
+// With no button hovered the place of the buttons' caption strip, (380, 552), is the page's own: the bottom of
+// the text area, its rim and the ground below run through it as they do beside it, with no box of the strip's.
+TEST_P(BacklogDraw, TheCaptionPlaceIsThePagesOwnUntilAButtonIsHovered) {
+  Fill(3);
+  ASSERT_EQ(OpenBacklog(1), 1);
+  FinishTransition();
+  ASSERT_EQ(BacklogScreen.item, kBacklogNoItem);
+  for (int32_t y = kBacklogCaptionY - 4; y < kBacklogCaptionY + kBacklogCaptionHeight + 4; y++) {
+    const uint32_t left = PageAt(kBacklogCaptionX - 20, y);
+    ASSERT_EQ(PageAt(kBacklogCaptionX + kBacklogCaptionWidth + 20, y), left) << y;
+    for (int32_t x = kBacklogCaptionX - 10; x < kBacklogCaptionX + kBacklogCaptionWidth + 10; x++)
+      ASSERT_EQ(PageAt(x, y), left) << x << ", " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BacklogDraw, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(kTestFormats[info.param].name);
                          });

@@ -302,17 +302,19 @@ Ink Lettering(const char* word) {
   return Crop(cover, 0, 0, w, h);
 }
 
-// `ink` is `word`'s lettering, pixel for pixel, and nothing more.
+// `ink` is `word`'s lettering, pixel for pixel, and nothing more; a word the lettering cannot draw says nothing.
 ::testing::AssertionResult Says(const Ink& ink, const char* word) {
   Ink want = Lettering(word);
+  if (!want.w) return ::testing::AssertionFailure() << "no lettering for " << word;
   if (ink.w == want.w && ink.h == want.h && ink.mask == want.mask) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "ink of " << ink.w << " x " << ink.h << " at (" << ink.x << ", " << ink.y
                                        << "), not the " << want.w << " x " << want.h << " lettering of " << word;
 }
 
-// Every cell of the sheet that can say what it does in a word shows the word, resting, hovered and selected, at
-// 16 bits (both layouts), 24 and 32, and nothing else is inked inside its rim; so does the processor indicator
-// for each processor; the captions of the boxes with arrows stand above the box's left edge.
+// Every cell of the sheet that can say what it does in a word or a mark shows it, resting, hovered and selected,
+// at 16 bits (both layouts), 24 and 32, and nothing else is inked inside its rim; so does the processor
+// indicator for each processor, and the auto wait's box shows the wait's digit; the captions of the boxes with
+// arrows stand above the box's left edge.
 struct ConfigWords : ConfigTest, ::testing::WithParamInterface<int> {
   void SetUp() override { SetUpAt(kTestFormats[GetParam()]); }
   void TearDown() override {
@@ -330,7 +332,8 @@ struct ConfigWords : ConfigTest, ::testing::WithParamInterface<int> {
 TEST_P(ConfigWords, EveryCellSaysWhatItIs) {
   SettingsRecord& st = Settings;
   // The row, its setting and the value that lights each cell (no setting: buttons, which the screen never
-  // shows selected), each cell's word.
+  // shows selected), each cell's word or mark (the font's next and previous face, the auto wait's less and
+  // more).
   const struct {
     int32_t row;
     uint32_t* field;
@@ -338,6 +341,7 @@ TEST_P(ConfigWords, EveryCellSaysWhatItIs) {
     const char* word[4];
   } rows[] = {
       {0, &st.MsgSpeed, {0, 1, 2, 3}, {"SLOW", "MID", "FAST", "NOW"}},
+      {1, nullptr, {}, {">", "<"}},                      {4, nullptr, {}, {"-", "+"}},
       {2, &st.SkipType, {1, 0}, {"READ", "ALL"}},        {3, &st.AutoSkip, {1, 0}, {"ON", "OFF"}},
       {5, &st.EffectSkip, {1, 0}, {"ON", "OFF"}},        {6, &st.SystemDraw, {0, 1}, {"GAME", "SYSTEM"}},
       {7, &st.UseFilt, {1, 0}, {"ON", "OFF"}},           {8, &st.DisplayMode, {0, 1}, {"WINDOW", "FULL SCREEN"}},
@@ -380,7 +384,17 @@ TEST_P(ConfigWords, EveryCellSaysWhatItIs) {
     ASSERT_EQ(DrawConfigScreen(1), 1);
     EXPECT_TRUE(Says(InkIn(scene, 746, 38, 782, 78), k.word));
   }
-  // The font's name box at (28, 198) and the auto wait's dots at (84, 356), each with its arrows to the right
+  // The auto wait's box at (84, 356)-(112, 380), inside its rim: the wait in seconds, stepped by the plus
+  // arrow from 9 around to 0 and on up to 9.
+  st.AutoMsg = 9;
+  for (uint32_t v = 0; v <= 9; v++) {
+    Click(4, 1);
+    ASSERT_EQ(st.AutoMsg, v);
+    ASSERT_EQ(DrawConfigScreen(1), 1);
+    const char digit[2] = {(char)('0' + v), 0};
+    EXPECT_TRUE(Says(InkIn(scene, 86, 358, 110, 378), digit)) << "wait " << v;
+  }
+  // The font's name box at (28, 198) and the auto wait's digit at (84, 356), each with its arrows to the right
   // up to x 188: the row's name stands above the box, from its left edge, and is all the ink above the group.
   const struct {
     const char* name;

@@ -112,7 +112,8 @@ int Add(std::vector<ArcInputFile>* files, const char* name, uint16_t depth, cons
   return 1;
 }
 
-// Capital letters, digits and "?" in 5 x 7 cells (bit 4 the left column), for the questions and captions.
+// Capital letters, digits, "?" and the arrows' marks "-", "+", "<", ">" in 5 x 7 cells (bit 4 the left column),
+// for the questions, captions and cells.
 const unsigned char* Glyph(char c) {
   static const unsigned char kLetters[26][7] = {
       {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},
@@ -134,10 +135,17 @@ const unsigned char* Glyph(char c) {
       {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
       {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
       {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}};
-  static const unsigned char kQuestion[7] = {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04};
+  static const struct {
+    char c;
+    unsigned char rows[7];
+  } kSigns[5] = {{'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+                 {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}}, {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}},
+                 {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}}};
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
   if (c >= '0' && c <= '9') return kDigits[c - '0'];
-  return c == '?' ? kQuestion : nullptr;  // anything else is a space
+  for (const auto& s : kSigns)
+    if (s.c == c) return s.rows;
+  return nullptr;  // anything else is a space
 }
 
 // The width of `text` in pixels at `scale` (6 x scale per character, no trailing gap).
@@ -253,9 +261,10 @@ int BuildPopupMenuArt(std::vector<ArcInputFile>* files, std::string* error) {
 
 // The backlog screen: "blog.wip" (frame 1 the 800 x 600 page with the text area and the buttons at rest;
 // frames 2-6 the buttons page up, line up, line down, page down and close lit; 7-10 the four scroll buttons
-// disabled; 11 unused; 12 the caption strip, 124 x 24 per button), the hit map "blog.msk" (bytes 1-5 the
-// buttons, 6 + i the row of display line i) and the voice icon "vicon.wip" (two 20 x 20 speakers, at rest
-// and lit) with its alpha "vicon.msk".
+// disabled; 11 unused; 12 the caption strip, 124 x 24 per button, which the screen lays over the page's rim at
+// (380, 552) only while a button is hovered, so the page has no box of its own there), the hit map "blog.msk"
+// (bytes 1-5 the buttons, 6 + i the row of display line i) and the voice icon "vicon.wip" (two 20 x 20
+// speakers, at rest and lit) with its alpha "vicon.msk".
 int BuildBacklogArt(std::vector<ArcInputFile>* files, std::string* error) {
   const int W = 800, H = 600, bw = 64, bh = 44, bx = 724;
   static const int kButtonY[5] = {30, 84, 424, 478, 540};
@@ -267,7 +276,6 @@ int BuildBacklogArt(std::vector<ArcInputFile>* files, std::string* error) {
   page.Paint([](int, int) { return 1; }, {16, 20, 44}, 255);
   page.Paint([](int x, int y) { return InRoundRect(x, y, 127, 15, 713, 575, 14); }, {150, 160, 200}, 255);
   page.Paint([](int x, int y) { return InRoundRect(x, y, 130, 18, 710, 572, 12); }, {28, 34, 70}, 255);
-  page.Paint([](int x, int y) { return x >= 370 && x < 514 && y >= 548 && y < 580; }, {10, 14, 30}, 255);
   std::vector<unsigned char> hit((size_t)W * H, 0);
   std::vector<WipFrameData> frames(1);
   for (int i = 0; i < 5; i++) {
@@ -577,8 +585,10 @@ static int BuildWeatherArt(std::vector<ArcInputFile>* files, std::string* error)
 
 // The configuration screen's picture: frame 1 the background with every cell's resting plate, frame 2 the
 // sheet of looks at the places the screen's table reads them from. A cell that can say what it does in a
-// short word (a message speed, a switch's setting, TITLE, CLOSE) carries it in all three looks, since the
-// screen copies a look opaquely over the plate; so do the processor indicator's two pictures.
+// short word (a message speed, a switch's setting, TITLE, CLOSE) or a mark (the font's arrows > for the next
+// face and < for the previous, the auto wait's - and +) carries it in all three looks, since the screen
+// copies a look opaquely over the plate; so do the processor indicator's two pictures, and the auto wait's
+// value pictures show their wait as a digit.
 static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) {
   const ConfigArtLayout& C = ConfigArt();
   Art bg(800, 600);
@@ -598,11 +608,11 @@ static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) 
       "SOUND WHILE INACTIVE",   "RIGHT BUTTON", "GAME PAD",     "TITLE",          "CLOSE"};
   // The words inside the cells, in the order of the screen's cells: what a click on each sets or does.
   static const char* const kCellWords[kConfigRows][4] = {
-      {"SLOW", "MID", "FAST", "NOW"}, {}, {"READ", "ALL"}, {"ON", "OFF"}, {}, {"ON", "OFF"},
+      {"SLOW", "MID", "FAST", "NOW"}, {">", "<"}, {"READ", "ALL"}, {"ON", "OFF"}, {"-", "+"}, {"ON", "OFF"},
       {"GAME", "SYSTEM"}, {"ON", "OFF"}, {"WINDOW", "FULL SCREEN"}, {}, {}, {}, {"ON", "OFF"},
       {"HIDE", "MENU"}, {"ON", "OFF"}, {"TITLE"}, {"CLOSE"}};
   // The rows whose arrows stand right of a box that shows the value (the font's name, the auto wait's
-  // dots): their name stands above the box, naming box and arrows together.
+  // digit): their name stands above the box, naming box and arrows together.
   const struct {
     int row, x, y;
   } kBoxCaptions[2] = {{1, 28, 198}, {4, 84, 356}};
@@ -633,9 +643,9 @@ static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) 
     cell(sheet, 352, 56 * r, 768, 56 * r + 56, {50, 90, 70}, {150, 200, 170});
     PaintText(&sheet, kRowNames[r], 368, 56 * r + 21, 2, {230, 240, 200});
   }
-  for (int v = 0; v < 10; v++) {  // AutoMsg digits: v + 1 dots in a 28 x 24 cell
-    cell(sheet, 28 * v, 436, 28 * v + 28, 460, {20, 20, 40}, {200, 200, 230});
-    for (int i = 0; i <= v; i++) sheet.Paint([&](int x, int y) { return x == 28 * v + 3 + 2 * i && y >= 446 && y < 452; }, {255, 255, 255}, 255);
+  for (int v = 0; v < 10; v++) {  // AutoMsg pictures: the wait's digit in a 28 x 24 cell
+    const char digit[2] = {(char)('0' + v), 0};
+    cell(sheet, 28 * v, 436, 28 * v + 28, 460, {20, 20, 40}, {200, 200, 230}, digit, {255, 255, 255});
   }
   cell(sheet, 0, 460, 40, 504, {120, 60, 160}, {220, 200, 240}, "MMX", looks[0].ink);
   cell(sheet, 40, 460, 80, 504, {60, 140, 160}, {200, 240, 240}, "SSE", looks[0].ink);

@@ -28,7 +28,8 @@ const InterfaceArtLayout& InterfaceArt();
 // The painted configuration sheet, which tests read back: every cell's destination and source rectangle and
 // the colours of the hover and selected looks (each look a rim of 2 pixels around its colour; the cells of the
 // message speed, of the two-cell switches, TITLE and CLOSE, and the processor indicator's MMX and SSE carry
-// their word, 7 pixels tall, at the centre).
+// their word, 7 pixels tall, at the centre; the font's arrows ">" (next) and "<" (previous) and the auto
+// wait's "-" and "+" their mark, and the auto wait's value pictures their digit, the same way).
 struct ConfigArtColour {
   int r, g, b;
 };
@@ -57,7 +58,7 @@ int BuildInterfaceArt(std::vector<ArcInputFile>* files, std::string* error);
 // narrower ones).
 int BuildCursorArt(std::vector<ArcInputFile>* files, int maskWidth, std::string* error);
 
-// `text` in the interface pictures' lettering (capitals, digits and "?"; anything else a space), each font
-// pixel a square of `scale`: one byte a pixel, 255 where it is inked, 0 elsewhere, `*width` x `*height`
-// (7 x scale rows). For pictures of the sample that carry words.
+// `text` in the interface pictures' lettering (capitals, digits, "?", "-", "+", "<" and ">"; anything else a
+// space), each font pixel a square of `scale`: one byte a pixel, 255 where it is inked, 0 elsewhere, `*width` x
+// `*height` (7 x scale rows). For pictures of the sample that carry words.
 std::vector<unsigned char> LetteringCoverage(const char* text, int scale, int* width, int* height);
