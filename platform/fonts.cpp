@@ -58,7 +58,8 @@ static int FindFaceUncached(const char* family, int exact, std::string* file, in
   int ok = 0;
   FcChar8* path;
   FcChar8* name;
-  if ((!exact || (PatternHasFamily(match, family) && CoversJapanese(match))) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+  int accepted = !exact || (PatternHasFamily(match, family) && CoversJapanese(match));
+  if (accepted && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
     *file = (const char*)path;
     *found = FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch ? (const char*)name : family;
@@ -173,16 +174,17 @@ void PlatformDestroyFont(PlatformFont* font) {
 
 int PlatformEnumFonts(int (*callback)(const PlatformFontDescription* font, void* user), void* user) {
   if (!callback || !FcInit()) return 0;
+  // Listed with the Japanese language: fontconfig passes only the fonts that cover it.
   FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_FONTFORMAT, FC_OUTLINE, FC_LANG, (char*)nullptr);
+  if (pattern) FcPatternAddString(pattern, FC_LANG, (const FcChar8*)"ja");
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_FONTFORMAT, FC_OUTLINE, (char*)nullptr);
   FcFontSet* set = (pattern && objects) ? FcFontList(nullptr, pattern, objects) : nullptr;
   if (objects) FcObjectSetDestroy(objects);
   if (pattern) FcPatternDestroy(pattern);
   if (!set) return 0;
 
-  // One entry per family (its first name), ordered by the code page 932 bytes of the name, made of the fonts
-  // that cover Japanese alone: the enumeration is made with the Japanese character set. A family counts as a
-  // fixed-pitch outline family when one of those fonts is both.
+  // One entry per family (its first name), ordered by the code page 932 bytes of the name. A family counts
+  // as a fixed-pitch outline family when one of its fonts that cover Japanese is both.
   struct Family {
     int fixedOutline, fixedPitch, outline;
   };
@@ -190,7 +192,7 @@ int PlatformEnumFonts(int (*callback)(const PlatformFontDescription* font, void*
   for (int i = 0; i < set->nfont; i++) {
     FcPattern* p = set->fonts[i];
     FcChar8* family;
-    if (!CoversJapanese(p) || FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch) continue;
     std::string cp932;
     if (!Utf8ToCp932((const char*)family, &cp932) || cp932.empty()) continue;
     int spacing = FC_PROPORTIONAL;

@@ -33,8 +33,6 @@ enum {
   kSlotFontName = 617,
   kSlotScreenLast = 715,
   kSelectedOffset = 176,
-  kFontBoxX = 28,
-  kFontBoxY = 198,
   kFontBoxW = 136,
   kFontBoxH = 28,
   kFontNameBytes = 15,
@@ -193,7 +191,8 @@ int DrawConfigScreen(int full) {
   DrawSelected(t, kRowMsgSpeed, st.MsgSpeed);
   DrawSelected(t, kRowSkipType, st.SkipType ? 0 : 1);
   DrawSelected(t, kRowAutoSkip, st.AutoSkip ? 0 : 1);
-  if (st.AutoMsg <= 9) CopySheet(t, {28 * (int32_t)st.AutoMsg, 436, 28 * (int32_t)st.AutoMsg + 28, 460}, 84, 356);
+  if (st.AutoMsg <= 9)
+    CopySheet(t, {28 * (int32_t)st.AutoMsg, 436, 28 * (int32_t)st.AutoMsg + 28, 460}, kConfigAutoMsgX, kConfigAutoMsgY);
   DrawSelected(t, kRowEffectSkip, st.EffectSkip ? 0 : 1);
   DrawSelected(t, kRowSystemDraw, st.SystemDraw);
   DrawSelected(t, kRowUseFilt, st.UseFilt ? 0 : 1);
@@ -214,10 +213,11 @@ int DrawConfigScreen(int full) {
     CopySheet(t, {0, 460, 40, 504}, 744, 36);
   if (full) DrawFontName();
   if (GlyphTextMode) {
-    BlendSurfaces(t, t, kSlotFontName, kFontBoxX, kFontBoxY, kFontBoxX, kFontBoxY, 0, 0, kFontBoxW, kFontBoxH, 0,
-                  ConfigScreen.coverage, kBlendMask);
+    BlendSurfaces(t, t, kSlotFontName, kConfigFontBoxX, kConfigFontBoxY, kConfigFontBoxX, kConfigFontBoxY, 0, 0,
+                  kFontBoxW, kFontBoxH, 0, ConfigScreen.coverage, kBlendMask);
   } else {
-    RectLTRB src{0, 0, kFontBoxW, kFontBoxH}, dst{kFontBoxX, kFontBoxY, kFontBoxX + kFontBoxW, kFontBoxY + kFontBoxH};
+    RectLTRB src{0, 0, kFontBoxW, kFontBoxH};
+    RectLTRB dst{kConfigFontBoxX, kConfigFontBoxY, kConfigFontBoxX + kFontBoxW, kConfigFontBoxY + kFontBoxH};
     BlitCommand list[2] = {{t, kSlotFontName, &src, &dst, kBlitSrcKey}, {kSlotListEnd, 0, nullptr, nullptr, 0}};
     RunBltFastList(list);
   }

@@ -16,6 +16,10 @@
 
 enum { kConfigRows = 17, kConfigMaxCells = 11 };
 
+// The top-left corners of the two boxes that show a value beside its row's arrows: the font's name and the
+// auto wait's picture.
+constexpr int32_t kConfigFontBoxX = 28, kConfigFontBoxY = 198, kConfigAutoMsgX = 84, kConfigAutoMsgY = 356;
+
 // A rectangle with inclusive ends, as the cell table gives it.
 struct ConfigRect {
   int32_t left, top, right, bottom;

@@ -228,7 +228,8 @@ TEST(TextFontTest, AFaceWithoutJapaneseDrawsTheTextAsTheFallbackFace) {
     }
     PlatformDestroyFont(font);
   };
-  ASSERT_TRUE(Families(":spacing=mono").count(kLatinOnlyFace)) << "fonts-dejavu-core is installed by scripts/install-deps";
+  ASSERT_TRUE(Families(":spacing=mono").count(kLatinOnlyFace))
+      << "fonts-dejavu-core is installed by scripts/install-deps";
   ASSERT_FALSE(Families(":lang=ja").count(kLatinOnlyFace));
   std::vector<Drawn> reference;
   draw("IPAGothic", &reference);

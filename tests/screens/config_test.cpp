@@ -399,7 +399,7 @@ TEST_P(ConfigWords, EveryCellSaysWhatItIs) {
   const struct {
     const char* name;
     int left, top;
-  } captions[] = {{"FONT", 28, 198}, {"AUTO WAIT", 84, 356}};
+  } captions[] = {{"FONT", kConfigFontBoxX, kConfigFontBoxY}, {"AUTO WAIT", kConfigAutoMsgX, kConfigAutoMsgY}};
   for (const auto& k : captions) {
     Ink ink = InkIn(scene, k.left - 8, k.top - 14, 196, k.top);
     EXPECT_TRUE(Says(ink, k.name));

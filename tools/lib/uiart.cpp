@@ -615,7 +615,7 @@ static int BuildConfigArt(std::vector<ArcInputFile>* files, std::string* error) 
   // digit): their name stands above the box, naming box and arrows together.
   const struct {
     int row, x, y;
-  } kBoxCaptions[2] = {{1, 28, 198}, {4, 84, 356}};
+  } kBoxCaptions[2] = {{1, kConfigFontBoxX, kConfigFontBoxY}, {4, kConfigAutoMsgX, kConfigAutoMsgY}};
   // A cell's three looks: resting on the background, hovered and selected on the sheet; the words light on
   // the dark plate and dark on the two light looks.
   const struct {

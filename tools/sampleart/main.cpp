@@ -219,7 +219,8 @@ Canvas MapView(int words) {
     Letter(&c, p.name, (int)p.l, (int)p.r, (int)(p.t + p.b - 7 * nameScale) / 2, nameScale, {255, 244, 210}, 2);
   }
   const int scales[2] = {3, 2}, tops[2] = {22, 62};
-  for (int i = 0; i < 2 && words; i++) Letter(&c, kMapWords[i], 0, 800, tops[i], scales[i], {70, 45, 25}, 0);
+  if (words)
+    for (int i = 0; i < 2; i++) Letter(&c, kMapWords[i], 0, 800, tops[i], scales[i], {70, 45, 25}, 0);
   return c;
 }
 
