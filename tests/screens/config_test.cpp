@@ -384,15 +384,16 @@ TEST_P(ConfigWords, EveryCellSaysWhatItIs) {
     ASSERT_EQ(DrawConfigScreen(1), 1);
     EXPECT_TRUE(Says(InkIn(scene, 746, 38, 782, 78), k.word));
   }
-  // The auto wait's box at (84, 356)-(112, 380), inside its rim: the wait in seconds, stepped by the plus
-  // arrow from 9 around to 0 and on up to 9.
+  // The auto wait's 28 x 24 box, inside its rim of 2: the wait in seconds, stepped by the plus arrow from 9
+  // around to 0 and on up to 9.
   st.AutoMsg = 9;
   for (uint32_t v = 0; v <= 9; v++) {
     Click(4, 1);
     ASSERT_EQ(st.AutoMsg, v);
     ASSERT_EQ(DrawConfigScreen(1), 1);
     const char digit[2] = {(char)('0' + v), 0};
-    EXPECT_TRUE(Says(InkIn(scene, 86, 358, 110, 378), digit)) << "wait " << v;
+    const int32_t x = kConfigAutoMsgX, y = kConfigAutoMsgY;
+    EXPECT_TRUE(Says(InkIn(scene, x + 2, y + 2, x + 26, y + 22), digit)) << "wait " << v;
   }
   // The font's name box at (28, 198) and the auto wait's digit at (84, 356), each with its arrows to the right
   // up to x 188: the row's name stands above the box, from its left edge, and is all the ink above the group.
